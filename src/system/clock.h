@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace morvaline::sys {
+
+// The machine's clocks, read only.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // The wall clock: milliseconds since the epoch (UTC).
+    virtual qint64 wallMs() const = 0;
+    // Milliseconds since boot, counting suspend; never jumps when the wall clock is set.
+    virtual qint64 bootMs() const = 0;
+    // Milliseconds since boot, not counting suspend; never wraps.
+    virtual qint64 monotonicMs() const = 0;
+    // The separator of the system's short date ("." when the locale has none).
+    virtual QString dateSeparator() const = 0;
+
+    QDateTime localNow() const { return QDateTime::fromMSecsSinceEpoch(wallMs(), Qt::LocalTime); }
+};
+
+// Setting the wall clock; the system may refuse.
+class ClockSetter {
+public:
+    virtual ~ClockSetter() = default;
+    virtual bool setWallMs(qint64 msSinceEpoch) = 0;
+};
+
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void beep() = 0;
+};
+
+}  // namespace morvaline::sys

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "clock.h"
+
+namespace morvaline::sys {
+
+// Reads the kernel's clocks: CLOCK_REALTIME, CLOCK_BOOTTIME and CLOCK_MONOTONIC.
+class LinuxClock : public Clock {
+public:
+    qint64 wallMs() const override;
+    qint64 bootMs() const override;
+    qint64 monotonicMs() const override;
+    QString dateSeparator() const override;
+};
+
+// The separator found in a short date format such as "dd.MM.yy" or "M/d/yy"; "." when none.
+QString DateSeparatorOf(const QString& shortDateFormat);
+
+}  // namespace morvaline::sys
