@@ -19,6 +19,8 @@ public:
     virtual qint64 monotonicMs() const = 0;
     // The separator of the system's short date ("." when the locale has none).
     virtual QString dateSeparator() const = 0;
+    // The system's format of a time of day with seconds, for QTime::toString.
+    virtual QString timeFormat() const = 0;
 
     QDateTime localNow() const { return QDateTime::fromMSecsSinceEpoch(wallMs(), Qt::LocalTime); }
 };

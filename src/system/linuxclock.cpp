@@ -32,6 +32,25 @@ QString LinuxClock::dateSeparator() const {
     return separator;
 }
 
+QString LinuxClock::timeFormat() const {
+    static const QString format = TimeFormatOf(QLocale::system().timeFormat(QLocale::LongFormat));
+    return format;
+}
+
+QString TimeFormatOf(const QString& longTimeFormat) {
+    QString format;
+    bool inQuote = false;
+    for (const QChar c : longTimeFormat) {
+        if (c == QLatin1Char('\''))
+            inQuote = !inQuote;
+        if (!inQuote && c == QLatin1Char('t'))
+            continue;
+        format += c;
+    }
+    format = format.trimmed();
+    return format.contains(QLatin1Char('s')) ? format : QStringLiteral("HH:mm:ss");
+}
+
 QString DateSeparatorOf(const QString& shortDateFormat) {
     bool inQuote = false;
     bool seenField = false;

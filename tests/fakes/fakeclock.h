@@ -23,6 +23,7 @@ public:
     qint64 bootMs() const override { return boot; }
     qint64 monotonicMs() const override { return mono; }
     QString dateSeparator() const override { return separator; }
+    QString timeFormat() const override { return QStringLiteral("HH:mm:ss"); }
 
     bool setWallMs(qint64 ms) override {
         setCalls.append(ms);

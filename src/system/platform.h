@@ -1,0 +1,20 @@
+#pragma once
+
+#include "clock.h"
+#include "power.h"
+
+#include <QString>
+
+namespace morvaline::sys {
+
+// Everything the guard takes from the machine, in one place; a backend fills it.
+struct Platform {
+    Clock& clock;
+    ClockSetter& clockSetter;
+    Beeper& beeper;
+    Power& power;
+    AutoStart& autoStart;
+    QString settingsFolder;
+};
+
+}  // namespace morvaline::sys

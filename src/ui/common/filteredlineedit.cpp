@@ -1,0 +1,69 @@
+#include "filteredlineedit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace morvaline::ui {
+
+FilteredLineEdit::FilteredLineEdit(Filter filter, QWidget* parent)
+    : QLineEdit(parent), filter_(std::move(filter)) {
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+}
+
+void FilteredLineEdit::setStarEcho() {
+    setEchoMode(QLineEdit::Password);
+    setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void FilteredLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        typeText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    const QString text = event->text();
+    if (text.size() != 1) {
+        // Keys without a character (arrows, Delete, Home) are not the filter's business.
+        if (text.isEmpty())
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const int key = filter_(text.at(0).unicode(), this->text());
+    if (key == 0)
+        return;
+    if (key == text.at(0).unicode()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(key)),
+                       event->isAutoRepeat(), event->count());
+    QLineEdit::keyPressEvent(&replaced);
+}
+
+void FilteredLineEdit::typeText(const QString& text) {
+    for (const QChar c : text) {
+        const int key = filter_(c.unicode(), this->text());
+        if (key == 8)
+            backspace();
+        else if (key > 26)
+            insert(QString(QChar(key)));
+    }
+}
+
+void FilteredLineEdit::mousePressEvent(QMouseEvent* event) {
+    // The middle button would paste the X selection past the filter.
+    if (event->button() == Qt::MiddleButton)
+        return;
+    QLineEdit::mousePressEvent(event);
+}
+
+void FilteredLineEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton)
+        return;
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+}  // namespace morvaline::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// The guard's own words, shown to the child and the parents exactly as they stand.
+namespace morvaline::texts {
+
+inline const QString kPlayAllowed = QStringLiteral("Сейчас можно играть!");
+inline const QString kIntervalLabel = QStringLiteral("Время, отведённое для игр: c ");
+inline const QString kDurationLabel = QStringLiteral("Ежедневная продолжительность игры: ");
+inline const QString kRemainingLabel = QStringLiteral("Неиспользованное на сегодня время: ");
+inline const QString kChildrensText = QStringLiteral(
+    "Для того, чтобы начать играть нажми \"Старт\".      Внизу, на панели задач появится кнопка. "
+    "На ней написано, сколько тебе осталось играть. Если хочешь сделать паузу, щёлкни по этой "
+    "кнопке и выключи компьютер. В пределах времени, отведённого для игр, ты можешь снова включить "
+    "компьютер. ");
+inline const QString kParentsHeading = QStringLiteral("     Информация для родителей: ");
+inline const QString kParentsText = QStringLiteral(
+    "Введите пароль и нажмите \"Вход\", чтобы закрыть эту программу и начать работу с компьютером, "
+    "или \"Настройки\", чтобы изменить настройки.  Иначе компьютер выключится сам примерно через "
+    "3-4 минуты с момента загрузки WINDOWS. ");
+inline const QString kHello = QStringLiteral("     Привет! ");
+inline const QString kPlayNotAllowed = QStringLiteral("Cейчас ты не можешь играть!");
+inline const QString kSwitchOffPlease = QStringLiteral(
+    "     Пожалуйста, выключи компьютер. Если ты забудешь это сделать, компьютер прекратит работу "
+    "через 3-4 минуты. ");
+inline const QString kSettingsHint = QStringLiteral(
+    "Сюда надо ввести пароль. Пароль может состоять из цифр от 0 до 9 и латинских букв от A до Z. "
+    "Длина пароля - не более 10 символов. ");
+inline const QString kUselessNow = QStringLiteral("Но сейчас жать на эту кнопку бесполезно!  ");
+inline const QString kRestartHint = QStringLiteral("Чтобы перезагрузить компьютер нажмите сюда. ");
+inline const QString kShutdownHint = QStringLiteral("Чтобы выключить компьютер нажмите сюда. ");
+inline const QString kForgotPassword =
+    QStringLiteral("Если Вы забыли пароль, прочтите вкладыш к компакт диску. ");
+inline const QString kCreditLine = QStringLiteral(" Автор:  Ky Dorn ");
+inline const QString kUnknownError = QStringLiteral("Unknown Error");
+inline const QString kForm1Caption = QStringLiteral("   Morvaline");
+inline const QString kForm2Caption = QStringLiteral(" Morvaline - Настройки");
+inline const QString kForm3Caption = QStringLiteral("Morva Clock");
+inline const QString kFrame3Caption = QStringLiteral("Информация");
+inline const QString kFraKinderCaption = QStringLiteral("Вход для детей");
+inline const QString kStartCaption = QStringLiteral("Старт");
+inline const QString kFraFaterCaption = QStringLiteral("Вход для родителей");
+inline const QString kLabel2Caption = QStringLiteral("Пароль:");
+inline const QString kSettingsCaption = QStringLiteral("Настройки");
+inline const QString kEnterCaption = QStringLiteral("Вход");
+inline const QString kRestartCaption = QStringLiteral("Перезагрузить Комп.");
+inline const QString kShutdownCaption = QStringLiteral("Выключить Комп.");
+
+inline const QString kNow = QStringLiteral("сейчас");
+inline const QString kUntilOff = QStringLiteral("До выключения:");
+inline const QString kSeconds = QStringLiteral("сек.");
+inline const QString kStill = QStringLiteral("ещё");
+inline const QString kOk = QStringLiteral("Ok");
+
+}  // namespace morvaline::texts

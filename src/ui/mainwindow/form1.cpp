@@ -1,0 +1,285 @@
+#include "form1.h"
+
+#include "paneltext.h"
+#include "settings/settingstable.h"
+#include "system/systemcontrol.h"
+#include "timerules/keyfilters.h"
+#include "ui/common/context.h"
+#include "ui/common/filteredlineedit.h"
+#include "ui/common/icon.h"
+#include "ui/common/messagepanel.h"
+#include "ui/common/paneltextbox.h"
+#include "ui/common/texts.h"
+#include "ui/common/twips.h"
+#include "ui/windows/form3.h"
+#include "ui/windows/form4.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace morvaline::ui {
+
+QString MainCaption(const QString& time, const QString& offTag) {
+    return texts::kForm1Caption + QString(8, QLatin1Char(' ')) + texts::kNow + QLatin1Char(' ') +
+           time + QString(10, QLatin1Char(' ')) + texts::kUntilOff + QLatin1Char(' ') + offTag +
+           QLatin1Char(' ') + texts::kSeconds;
+}
+
+namespace {
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& title, int l, int t, int w, int h,
+                     double points) {
+    auto* frame = new QGroupBox(title, parent);
+    if (points > 0)
+        frame->setFont(TimesFont(points, true));
+    Place(frame, l, t, w, h);
+    return frame;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, int l, int t, int w, int h,
+                        double points) {
+    auto* button = new QPushButton(caption, parent);
+    button->setFont(TimesFont(points, true));
+    // Enter acts on the button that has the focus, as Space does.
+    button->setAutoDefault(true);
+    Place(button, l, t, w, h);
+    return button;
+}
+
+}  // namespace
+
+Form1::Form1(GuardContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      clockGuard(context.platform.clock, context.platform.clockSetter, context.platform.beeper,
+                 [this](const QString& text) { ShowNotice(text); }),
+      ctx_(context) {
+    ctx_.LineBreak = QStringLiteral("\r\n");
+    setWindowTitle(texts::kForm1Caption);
+    setWindowIcon(TrafficLightIcon());
+    setFixedSize(TwipsSize(9375, 6360));
+    buildControls();
+
+    tmrPasReset.setInterval(4000);
+    tmrShowTime.setInterval(100);
+    tmrOff.setInterval(1000);
+    connect(&tmrShowTime, &QTimer::timeout, this, &Form1::ShowTimeTick);
+    connect(&tmrOff, &QTimer::timeout, this, &Form1::OffTick);
+    connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    tmrShowTime.start();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+    Frame1 = new QFrame(this);
+    Place(Frame1, 0, 0, 9375, 6375);
+
+    Frame3 = MakeFrame(Frame1, texts::kFrame3Caption, 120, 240, 6255, 6015, 14.25);
+    Text1 = new PanelTextBox(Frame3);
+    Text1->setFont(TimesFont(12));
+    {
+        QPalette p = Text1->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        Text1->setPalette(p);
+    }
+    Place(Text1, 120, 360, 6015, 5535);
+    panel = new MessagePanel(Text1, ctx_.PanelLastingText, 300, this);
+
+    FraKinder = MakeFrame(Frame1, texts::kFraKinderCaption, 6480, 240, 2775, 1215, 14.25);
+    cmdStartStop = MakeButton(FraKinder, texts::kStartCaption, 240, 480, 2295, 540, 24);
+
+    FraFater = MakeFrame(Frame1, texts::kFraFaterCaption, 6480, 1920, 2775, 2655, 14.25);
+    Label2 = new QLabel(texts::kLabel2Caption, FraFater);
+    Label2->setFont(TimesFont(12));
+    Place(Label2, 960, 480, 1095, 375);
+    txtPass = new FilteredLineEdit(&FilterPasswordKey, FraFater);
+    txtPass->setStarEcho();
+    txtPass->setFont(TimesFont(14.25));
+    Place(txtPass, 240, 840, 2295, 495);
+    cmdSetings = MakeButton(FraFater, texts::kSettingsCaption, 240, 1440, 2295, 495, 12);
+    cmdEingang = MakeButton(FraFater, texts::kEnterCaption, 240, 2040, 2295, 495, 12);
+
+    Frame2 = MakeFrame(Frame1, QString(), 6480, 4800, 2775, 1455, 0);
+    Command1 = MakeButton(Frame2, texts::kRestartCaption, 240, 240, 2415, 495, 12);
+    Command2 = MakeButton(Frame2, texts::kShutdownCaption, 240, 840, 2415, 495, 12);
+
+    // Tab order: the power-off button first, so it has the focus when the window opens.
+    QWidget::setTabOrder(Command2, Command1);
+    QWidget::setTabOrder(Command1, cmdSetings);
+    QWidget::setTabOrder(cmdSetings, txtPass);
+    QWidget::setTabOrder(txtPass, cmdEingang);
+    QWidget::setTabOrder(cmdEingang, cmdStartStop);
+    QWidget::setTabOrder(cmdStartStop, Text1);
+    Command2->setFocus();
+
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmdEingang), static_cast<QWidget*>(cmdSetings),
+          static_cast<QWidget*>(cmdStartStop), static_cast<QWidget*>(Command1),
+          static_cast<QWidget*>(Command2), static_cast<QWidget*>(txtPass), Text1->viewport()}) {
+        control->setMouseTracking(true);
+        control->installEventFilter(this);
+    }
+}
+
+void Form1::Form_Load() {
+    tmrOffTag = QString::number(kOffSeconds);
+    tmrOff.start();
+    RefreshPanel(1);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const QSize outer = frameGeometry().size().expandedTo(size());
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+
+    if (!form3)
+        form3 = new Form3(ctx_, *this);
+    form3->hide();
+}
+
+void Form1::ShowPanelMessage(const QString& text, int displaySeconds, int blinks) {
+    panel->Show(text, displaySeconds, blinks);
+}
+
+void Form1::RefreshPanel(int blinks) {
+    const AccessResult access = CheckAccess(ctx_.store, ctx_.platform.clock);
+    ShowPanelMessage(ComposePanelText(access, ctx_.store.table, ctx_.LineBreak), 0, blinks);
+}
+
+void Form1::cmdStartStop_Click() {
+    if (!CheckAccess(ctx_.store, ctx_.platform.clock).Allowed)
+        return;
+    // Form3 is shown and minimised while this window is still visible, so that it does not
+    // take those changes for a pause.
+    form3->show();
+    form3->showMinimized();
+    hide();
+    form3->Timer1.start();
+    form3->StartTm();
+    tmrOff.stop();
+}
+
+void Form1::OffTick() {
+    const int left = tmrOffTag.toInt();
+    if (left > 0) {
+        tmrOffTag = QString::number(left - 1);
+        return;
+    }
+    tmrOff.stop();
+    ShutDownComputer();
+}
+
+void Form1::ShowTimeTick() {
+    const sys::Clock& clock = ctx_.platform.clock;
+    const QString caption =
+        MainCaption(clock.localNow().time().toString(clock.timeFormat()), tmrOffTag);
+    if (caption != caption_) {
+        caption_ = caption;
+        setWindowTitle(caption);
+    }
+    clockGuard.ClockGuardTick(settingsDialog && settingsDialog->isVisible(),
+                              ctx_.store.table[ClockLock]);
+}
+
+void Form1::Command1_Click() {
+    RestartComputer();
+}
+void Form1::Command2_Click() {
+    ShutDownComputer();
+}
+
+bool Form1::MainWindowVisible() const {
+    return isVisible();
+}
+
+void Form1::ResumeWaiting() {
+    show();
+    tmrOff.start();
+}
+
+void Form1::ShutDownComputer() {
+    sys::ShutDownComputer(
+        ctx_.platform.power, ctx_.platform.beeper, [this] { UnloadWindows(); }, ctx_.processEvents);
+    ctx_.endProgram(0);
+}
+
+void Form1::RestartComputer() {
+    sys::RestartComputer(
+        ctx_.platform.power, ctx_.platform.beeper, [this] { UnloadWindows(); }, ctx_.processEvents);
+    ctx_.endProgram(0);
+}
+
+void Form1::Terminate() {
+    if (form3)
+        form3->SavePlayTime();
+}
+
+void Form1::Unload() {
+    tmrShowTime.stop();
+    tmrOff.stop();
+    tmrPasReset.stop();
+    panel->tmrMsg.stop();
+    panel->tmrBlic.stop();
+    hide();
+}
+
+void Form1::UnloadWindows() {
+    Unload();
+    if (settingsDialog)
+        settingsDialog->hide();
+    if (form3)
+        form3->Unload();
+    if (form4)
+        form4->close();
+}
+
+void Form1::ShowNotice(const QString& text) {
+    if (!form4)
+        form4 = new Form4();
+    form4->show();
+    form4->Label1->setText(text);
+}
+
+void Form1::showHint(QObject* control) {
+    QString hint;
+    if (control == cmdEingang) {
+        hint = texts::kParentsText;
+    } else if (control == cmdSetings) {
+        hint = texts::kSettingsHint;
+    } else if (control == cmdStartStop) {
+        hint = StartHintText(CheckAccess(ctx_.store, ctx_.platform.clock).Allowed, ctx_.LineBreak);
+    } else if (control == Command1) {
+        hint = texts::kRestartHint;
+    } else if (control == Command2) {
+        hint = texts::kShutdownHint;
+    } else if (control == txtPass) {
+        hint = PasswordHintText(ctx_.LineBreak);
+    } else if (control == Text1->viewport()) {
+        RefreshPanel(0);
+        return;
+    } else {
+        return;
+    }
+    ShowPanelMessage(hint, 7, 0);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        showHint(watched);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window must not end the guard.
+    event->ignore();
+}
+
+}  // namespace morvaline::ui

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "timerules/checkaccess.h"
+#include "timerules/clockguard.h"
+#include "ui/windows/playhost.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace morvaline {
+struct GuardContext;
+}
+
+namespace morvaline::ui {
+
+class FilteredLineEdit;
+class Form3;
+class Form4;
+class MessagePanel;
+class PanelTextBox;
+
+// The main window: the message panel, the child's "Старт", the parents' password gate, the
+// power buttons, the clock and forced-shutdown countdown in the caption.
+class Form1 : public QWidget, public PlayHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kOffSeconds = 200;
+
+    explicit Form1(GuardContext& context, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The normal start: countdown from 200, the panel text, centring, the remaining-time
+    // window loaded hidden.
+    void Form_Load();
+
+    void ShowPanelMessage(const QString& text, int displaySeconds, int blinks);
+    // The panel's lasting text composed afresh from CheckAccess.
+    void RefreshPanel(int blinks);
+
+    // Handlers; public so that tests step them without waiting.
+    void cmdStartStop_Click();
+    void OffTick();
+    void ShowTimeTick();
+    void Command1_Click();
+    void Command2_Click();
+
+    // The forced-shutdown counter as decimal text.
+    QString tmrOffTag;
+
+    // The settings dialog, while it exists; its visibility lets clock changes through.
+    QPointer<QWidget> settingsDialog;
+
+    // Saves the play time of a running period (the session or the process is ending).
+    void Terminate();
+
+    // PlayHost
+    bool MainWindowVisible() const override;
+    void ResumeWaiting() override;
+    void ShutDownComputer() override;
+    void RestartComputer();
+
+    // Shows a clock-guard notice in the notice window, opening it when needed.
+    void ShowNotice(const QString& text);
+
+    QFrame* Frame1;
+    QGroupBox* Frame3;
+    PanelTextBox* Text1;
+    QGroupBox* FraKinder;
+    QPushButton* cmdStartStop;
+    QGroupBox* FraFater;
+    QLabel* Label2;
+    FilteredLineEdit* txtPass;
+    QPushButton* cmdSetings;
+    QPushButton* cmdEingang;
+    QGroupBox* Frame2;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+    QTimer tmrPasReset;
+    QTimer tmrShowTime;
+    QTimer tmrOff;
+    MessagePanel* panel;
+    ClockGuard clockGuard;
+    Form3* form3 = nullptr;
+    QPointer<Form4> form4;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void UnloadWindows();
+    void Unload();
+    void showHint(QObject* control);
+
+    GuardContext& ctx_;
+    QString caption_;
+};
+
+// The caption: the clock and the seconds to the forced shutdown.
+QString MainCaption(const QString& time, const QString& offTag);
+
+}  // namespace morvaline::ui

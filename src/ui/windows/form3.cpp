@@ -1,0 +1,137 @@
+#include "form3.h"
+
+#include "playhost.h"
+#include "settings/settingstable.h"
+#include "timerules/checkaccess.h"
+#include "ui/common/context.h"
+#include "ui/common/texts.h"
+#include "ui/common/twips.h"
+
+#include <QCloseEvent>
+
+#include <algorithm>
+#include <array>
+
+namespace morvaline::ui {
+
+namespace {
+// Seconds left at which a warning beep sounds.
+constexpr std::array<qint64, 14> kBeepAt = {180, 120, 60, 50, 40, 30, 28, 20, 18, 10, 8, 6, 4, 2};
+}  // namespace
+
+QString RemainingCaption(qint64 left) {
+    const qint64 hours = left / 3600;
+    const qint64 minutes = (left - hours * 3600) / 60;
+    const qint64 seconds = left - hours * 3600 - minutes * 60;
+    return texts::kStill + QLatin1Char(' ') + QString::number(hours) + QLatin1String("h ") +
+           QString::number(minutes) + QLatin1Char('m') + QString::number(seconds) +
+           QLatin1Char('s');
+}
+
+Form3::Form3(GuardContext& context, PlayHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ctx_(context),
+      host_(host) {
+    setWindowTitle(texts::kForm3Caption);
+    setFixedSize(TwipsSize(4680, 3195));
+    move(Px(8235), Px(7095));
+    Timer1.setInterval(250);
+    connect(&Timer1, &QTimer::timeout, this, &Form3::Timer1_Tick);
+}
+
+qint64 Form3::nowSecond() const {
+    return ctx_.platform.clock.monotonicMs() / 1000;
+}
+
+void Form3::StartTm() {
+    StartSecond = nowSecond();
+    LeftAtStart = ReadSeconds(ctx_.store.table[RemainingToday]).value_or(0);
+    ElapsedSeconds = 0;
+}
+
+qint64 Form3::updateRemaining() {
+    ElapsedSeconds = nowSecond() - StartSecond;
+    const qint64 left = LeftAtStart - ElapsedSeconds;
+    ctx_.store.table[RemainingToday] = QString::number(left);
+    return left;
+}
+
+void Form3::Timer1_Tick() {
+    const qint64 left = updateRemaining();
+    if (SaveCountdown <= 0) {
+        SaveCountdown = kSaveEveryTicks;
+        ctx_.saveOrReport();
+    }
+    --SaveCountdown;
+    if (left <= 0) {
+        ctx_.platform.beeper.beep();
+        ctx_.saveOrReport();
+        Timer1.stop();
+        host_.ShutDownComputer();
+    }
+    const QString caption = RemainingCaption(left);
+    if (caption != windowTitle())
+        setWindowTitle(caption);
+    if (std::find(kBeepAt.begin(), kBeepAt.end(), left) != kBeepAt.end())
+        ctx_.platform.beeper.beep();
+}
+
+void Form3::SavePlayTime() {
+    if (!Timer1.isActive())
+        return;
+    updateRemaining();
+    ctx_.saveOrReport();
+}
+
+void Form3::Form_Resize() {
+    // Only a restore is the child's pause; showing and minimising happen while the main
+    // window is still visible, and a minimised window may still get resize events.
+    if (isMinimized())
+        return;
+    Pause();
+}
+
+void Form3::Pause() {
+    if (unloaded_ || !isVisible() || host_.MainWindowVisible())
+        return;
+    SavePlayTime();
+    ctx_.platform.beeper.beep();
+    host_.ResumeWaiting();
+    hide();
+    Timer1.stop();
+    // A restore may still be on its way to showing the window (showNormal shows after the
+    // state change); hide it again once that is done, unless play has started anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!Timer1.isActive())
+                hide();
+        },
+        Qt::QueuedConnection);
+}
+
+void Form3::Unload() {
+    unloaded_ = true;
+    Timer1.stop();
+    hide();
+}
+
+void Form3::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void Form3::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    // Closing the window ends nothing; during play it counts as a pause.
+    event->ignore();
+    Pause();
+}
+
+}  // namespace morvaline::ui

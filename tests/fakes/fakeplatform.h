@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fakeclock.h"
+#include "system/platform.h"
+
+#include <QStringList>
+
+namespace morvaline::test {
+
+// Power requests recorded in order ("shutdown", "restart", "forced"); refuses while
+// `refusals` is above zero.
+class FakePower : public sys::Power {
+public:
+    QStringList calls;
+    int refusals = 0;
+
+    bool requestShutdown() override { return answer(QStringLiteral("shutdown")); }
+    bool requestRestart() override { return answer(QStringLiteral("restart")); }
+    bool requestForcedShutdown() override { return answer(QStringLiteral("forced")); }
+
+private:
+    bool answer(const QString& what) {
+        calls << what;
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
+        return true;
+    }
+};
+
+class FakeAutoStart : public sys::AutoStart {
+public:
+    QStringList calls;
+    bool write(bool on, const QString& program) override {
+        calls << (on ? QStringLiteral("on ") + program : QStringLiteral("off"));
+        return true;
+    }
+};
+
+// The whole platform, faked, with its settings folder in a given place.
+struct FakePlatform {
+    FakeClock clock;
+    FakeBeeper beeper;
+    FakePower power;
+    FakeAutoStart autoStart;
+
+    sys::Platform platform(const QString& settingsFolder) {
+        return sys::Platform{clock, clock, beeper, power, autoStart, settingsFolder};
+    }
+};
+
+}  // namespace morvaline::test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fakes/fakeplatform.h"
+#include "settings/settingsstore.h"
+#include "ui/common/context.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace morvaline::test {
+
+// A guard context on the fake platform with its settings file in a temporary folder.
+struct GuardFixture {
+    QTemporaryDir dir;
+    FakePlatform fake;
+    std::unique_ptr<GuardContext> ctx;
+    QList<int> endedWith;
+
+    // The settings: the parent's password, 15.30 to 18.00, 01.15 a day, today already counted.
+    explicit GuardFixture(const QString& remaining = QStringLiteral("4500"),
+                          const QTime& now = QTime(16, 0)) {
+        fake.clock.setLocal(QDateTime(QDate(2026, 12, 12), now));
+        ctx = std::make_unique<GuardContext>(fake.platform(dir.path()));
+        ctx->endProgram = [this](int status) { endedWith << status; };
+        ctx->processEvents = [] {};
+        ctx->programPath = QStringLiteral("/opt/morvaline/morvaline");
+        writeFile({QStringLiteral("PARENT"), QStringLiteral("01.15"), QStringLiteral("15.30"),
+                   QStringLiteral("18.00"), QStringLiteral("JA"), QStringLiteral("12.12.26"),
+                   remaining, QStringLiteral("JA")});
+        ctx->store.EnsureSettingsFile(dir.path());
+        ctx->store.LoadSettings();
+    }
+
+    void writeFile(const QStringList& slots) {
+        QFile f(dir.filePath(QStringLiteral("rivirev.txt")));
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        for (const QString& s : slots)
+            f.write("\"" + s.toLatin1() + "\"\r\n");
+    }
+
+    // Slot as it stands in the file now.
+    QString fileSlot(int slot) const {
+        SettingsStore reread;
+        reread.EnsureSettingsFile(dir.path());
+        reread.LoadSettings();
+        return reread.table[slot];
+    }
+};
+
+}  // namespace morvaline::test

@@ -1,0 +1,343 @@
+#include "expectedtexts.h"
+#include "guardfixture.h"
+#include "ui/common/filteredlineedit.h"
+#include "ui/common/messagepanel.h"
+#include "ui/common/paneltextbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/windows/form3.h"
+#include "ui/windows/form4.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace morvaline;
+using namespace morvaline::test;
+using morvaline::ui::Form1;
+
+namespace {
+
+// The main window after a normal start, shown.
+struct Started {
+    GuardFixture fx;
+    Form1 form1;
+
+    explicit Started(const QString& remaining = QStringLiteral("4500"),
+                     const QTime& now = QTime(16, 0))
+        : fx(remaining, now), form1(*fx.ctx) {
+        form1.Form_Load();
+        form1.show();
+    }
+};
+
+}  // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpText_data();
+    void startUpText();
+    void layout();
+    void counterRunsDownToShutdown();
+    void counterKeptAcrossPlayAndPause();
+    void startRefusedChangesNothing_data();
+    void startRefusedChangesNothing();
+    void caption();
+    void powerButtons_data();
+    void powerButtons();
+    void panelBlinksOnceAtStartUp();
+    void hints_data();
+    void hints();
+    void hoverOverPanelRecomposes();
+    void timersAreWired();
+    void closingDoesNotEndTheGuard();
+    void clockChangeShowsNotice();
+    void passwordBoxTakesOnlyTheAlphabet();
+};
+
+void TestForm1::startUpText_data() {
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("inside the interval: variant A") << QTime(16, 0) << kVariantA;
+    QTest::newRow("before the interval: variant B") << QTime(15, 30) << kVariantB;
+    QTest::newRow("after the interval: variant B") << QTime(18, 0) << kVariantB;
+}
+
+void TestForm1::startUpText() {
+    QFETCH(QTime, now);
+    QFETCH(QString, text);
+    Started s(QStringLiteral("4500"), now);
+    QCOMPARE(s.form1.Text1->text(), text);
+    QCOMPARE(s.fx.ctx->PanelLastingText, text);
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("200"));
+    QVERIFY(s.form1.tmrOff.isActive());
+    QVERIFY(s.form1.tmrShowTime.isActive());
+    QVERIFY(s.form1.form3 && !s.form1.form3->isVisible());
+}
+
+void TestForm1::layout() {
+    Started s;
+    QCOMPARE(s.form1.size(), QSize(625, 424));  // 9375 x 6360 twips at 96 dpi
+    QCOMPARE(s.form1.cmdStartStop->text(), QString::fromUtf8("Старт"));
+    QCOMPARE(s.form1.cmdStartStop->geometry(), QRect(16, 32, 153, 36));
+    QCOMPARE(s.form1.cmdStartStop->font().pointSizeF(), 24.0);
+    QVERIFY(s.form1.cmdStartStop->font().bold());
+    QCOMPARE(s.form1.Text1->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(s.form1.Command2->text(), QString::fromUtf8("Выключить Комп."));
+    QCOMPARE(s.form1.Command1->text(), QString::fromUtf8("Перезагрузить Комп."));
+    QCOMPARE(s.form1.cmdSetings->text(), QString::fromUtf8("Настройки"));
+    QCOMPARE(s.form1.cmdEingang->text(), QString::fromUtf8("Вход"));
+    QVERIFY(!(s.form1.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!s.form1.windowIcon().isNull());
+
+    // The focus opens on the power-off button and goes round in the design's order.
+    QApplication::setActiveWindow(&s.form1);
+    QVERIFY(QTest::qWaitForWindowActive(&s.form1));
+    QCOMPARE(QApplication::focusWidget(), s.form1.Command2);
+    const QList<QWidget*> order = {s.form1.Command1,   s.form1.cmdSetings,   s.form1.txtPass,
+                                   s.form1.cmdEingang, s.form1.cmdStartStop, s.form1.Text1};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestForm1::counterRunsDownToShutdown() {
+    Started s;
+    for (int i = 0; i < 200; ++i)
+        s.form1.OffTick();
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("0"));
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+    s.form1.OffTick();
+    QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
+    QCOMPARE(s.fx.endedWith, QList<int>{0});
+    QVERIFY(!s.form1.isVisible());
+    QVERIFY(!s.form1.tmrOff.isActive());
+    QVERIFY(!s.form1.tmrShowTime.isActive());
+}
+
+void TestForm1::counterKeptAcrossPlayAndPause() {
+    Started s;
+    ui::Form3* form3 = s.form1.form3;
+    for (int i = 0; i < 50; ++i)
+        s.form1.OffTick();
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QVERIFY(!s.form1.isVisible());
+    QVERIFY(form3->isVisible());
+    QVERIFY(form3->isMinimized());
+    QVERIFY(form3->Timer1.isActive());
+    QVERIFY(!s.form1.tmrOff.isActive());
+    QCOMPARE(form3->LeftAtStart, qint64(4500));
+
+    for (int i = 0; i < 4 * 30; ++i) {  // 30 seconds of play
+        s.fx.fake.clock.advance(250);
+        form3->Timer1_Tick();
+    }
+    QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 1h 14m30s"));
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+    const int beepsBefore = s.fx.fake.beeper.beeps;
+
+    // The child clicks the taskbar button: a pause.
+    form3->showNormal();
+    QVERIFY(s.form1.isVisible());
+    QTRY_VERIFY(!form3->isVisible());
+    QVERIFY(!form3->Timer1.isActive());
+    QVERIFY(s.form1.tmrOff.isActive());
+    QCOMPARE(s.fx.fake.beeper.beeps, beepsBefore + 1);
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+    // The pause keeps the time used so far on disk.
+    QCOMPARE(s.fx.fileSlot(RemainingToday), QStringLiteral("4470"));
+    s.form1.OffTick();
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("149"));
+
+    // Playing again goes on from what is left.
+    s.fx.fake.clock.advance(10000);
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QCOMPARE(form3->LeftAtStart, qint64(4470));
+    QVERIFY(!s.form1.isVisible());
+}
+
+void TestForm1::startRefusedChangesNothing_data() {
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<QTime>("now");
+    QTest::newRow("outside the interval") << "4500" << QTime(19, 0);
+    QTest::newRow("no time left") << "0" << QTime(16, 0);
+}
+
+void TestForm1::startRefusedChangesNothing() {
+    QFETCH(QString, remaining);
+    QFETCH(QTime, now);
+    Started s(remaining, now);
+    s.form1.OffTick();
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QVERIFY(s.form1.isVisible());
+    QVERIFY(!s.form1.form3->isVisible());
+    QVERIFY(s.form1.tmrOff.isActive());
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("199"));
+    QCOMPARE(s.fx.ctx->store.table[RemainingToday], remaining);
+}
+
+void TestForm1::caption() {
+    Started s;
+    QCOMPARE(s.form1.windowTitle(), QStringLiteral("   Morvaline"));
+    s.fx.fake.clock.advance(5000);
+    s.form1.OffTick();
+    s.form1.ShowTimeTick();
+    QCOMPARE(
+        s.form1.windowTitle(),
+        QString::fromUtf8("   Morvaline        сейчас 16:00:05          До выключения: 199 сек."));
+}
+
+void TestForm1::powerButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("restart") << "Command1" << QStringList{"restart"};
+    QTest::newRow("shutdown") << "Command2" << QStringList{"shutdown"};
+}
+
+void TestForm1::powerButtons() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, calls);
+    Started s;
+    QTest::mouseClick(button == QLatin1String("Command1") ? s.form1.Command1 : s.form1.Command2,
+                      Qt::LeftButton);
+    QCOMPARE(s.fx.fake.power.calls, calls);
+    QCOMPARE(s.fx.endedWith, QList<int>{0});
+    QVERIFY(!s.form1.isVisible());
+}
+
+void TestForm1::panelBlinksOnceAtStartUp() {
+    Started s;
+    ui::MessagePanel* panel = s.form1.panel;
+    const QColor normal = s.form1.Text1->normalTextColor();
+    QVERIFY(panel->tmrBlic.isActive());
+    QCOMPARE(panel->tmrBlic.interval(), 300);
+    panel->BlinkPanel();  // 300 ms
+    QCOMPARE(s.form1.Text1->textColor(), QColor(192, 0, 0));
+    panel->BlinkPanel();  // 600 ms
+    QCOMPARE(s.form1.Text1->textColor(), normal);
+    QVERIFY(panel->tmrBlic.isActive());
+    panel->BlinkPanel();  // 900 ms
+    QVERIFY(!panel->tmrBlic.isActive());
+    QCOMPARE(s.form1.Text1->textColor(), normal);
+}
+
+void TestForm1::hints_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Вход") << "cmdEingang" << QTime(16, 0) << kParentsText;
+    QTest::newRow("Настройки") << "cmdSetings" << QTime(16, 0) << kSettingsHint;
+    QTest::newRow("Старт, play allowed") << "cmdStartStop" << QTime(16, 0) << kChildrenText;
+    QTest::newRow("Старт, play not allowed")
+        << "cmdStartStop" << QTime(19, 0) << kChildrenText + "\r\n\r\n\r\n" + kUseless;
+    QTest::newRow("restart") << "Command1" << QTime(16, 0) << kRestartHint;
+    QTest::newRow("shutdown") << "Command2" << QTime(16, 0) << kShutdownHint;
+    QTest::newRow("password box") << "txtPass" << QTime(16, 0)
+                                  << kParentsText + "\r\n\r\n" + kForgot;
+}
+
+void TestForm1::hints() {
+    QFETCH(QString, control);
+    QFETCH(QTime, now);
+    QFETCH(QString, hint);
+    Started s(QStringLiteral("4500"), now);
+    const QString lasting = s.form1.Text1->text();
+    const QHash<QString, QWidget*> controls = {
+        {QStringLiteral("cmdEingang"), s.form1.cmdEingang},
+        {QStringLiteral("cmdSetings"), s.form1.cmdSetings},
+        {QStringLiteral("cmdStartStop"), s.form1.cmdStartStop},
+        {QStringLiteral("Command1"), s.form1.Command1},
+        {QStringLiteral("Command2"), s.form1.Command2},
+        {QStringLiteral("txtPass"), s.form1.txtPass}};
+    QWidget* widget = controls.value(control);
+    QVERIFY(widget);
+    QTest::mouseMove(widget, QPoint(5, 5));
+    QCOMPARE(s.form1.Text1->text(), hint);
+    QVERIFY(s.form1.panel->tmrMsg.isActive());
+    QCOMPARE(s.form1.panel->tmrMsg.interval(), 7000);
+    QCOMPARE(s.fx.ctx->PanelLastingText, lasting);
+    s.form1.panel->MsgTick();  // seven seconds later
+    QCOMPARE(s.form1.Text1->text(), lasting);
+    QVERIFY(!s.form1.panel->tmrMsg.isActive());
+}
+
+void TestForm1::hoverOverPanelRecomposes() {
+    Started s;
+    QTest::mouseMove(s.form1.Command2, QPoint(5, 5));
+    s.fx.ctx->store.table[RemainingToday] = QStringLiteral("59");
+    QTest::mouseMove(s.form1.Text1->viewport(), QPoint(20, 20));
+    QVERIFY(!s.form1.panel->tmrMsg.isActive());
+    QVERIFY(s.form1.Text1->text().contains(QString::fromUtf8("время:  0h  0m  59s\r\n")));
+    QCOMPARE(s.fx.ctx->PanelLastingText, s.form1.Text1->text());
+}
+
+void TestForm1::timersAreWired() {
+    Started s;
+    QCOMPARE(s.form1.tmrOff.interval(), 1000);
+    QCOMPARE(s.form1.tmrShowTime.interval(), 100);
+    // Real time passes: the counter and the caption move on their own.
+    QTRY_COMPARE_WITH_TIMEOUT(s.form1.tmrOffTag, QStringLiteral("199"), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(s.form1.windowTitle().endsWith(QString::fromUtf8(" 199 сек.")), 500);
+    s.form1.panel->Show(QStringLiteral("x"), 1, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(s.form1.Text1->text(), s.fx.ctx->PanelLastingText, 2000);
+}
+
+void TestForm1::closingDoesNotEndTheGuard() {
+    Started s;
+    s.form1.close();
+    QVERIFY(s.form1.isVisible());
+    QVERIFY(s.fx.endedWith.isEmpty());
+
+    // Closing the taskbar window during play is a pause, with the time kept.
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    s.fx.fake.clock.advance(20000);
+    s.form1.form3->Timer1_Tick();
+    s.fx.fake.clock.advance(3000);
+    s.form1.form3->close();
+    QVERIFY(s.form1.isVisible());
+    QVERIFY(!s.form1.form3->isVisible());
+    QVERIFY(!s.form1.form3->Timer1.isActive());
+    QVERIFY(s.form1.tmrOff.isActive());
+    QCOMPARE(s.fx.fileSlot(RemainingToday), QStringLiteral("4477"));
+    QVERIFY(s.fx.endedWith.isEmpty());
+}
+
+void TestForm1::clockChangeShowsNotice() {
+    Started s;
+    s.form1.ShowTimeTick();
+    s.fx.fake.clock.advance(100);
+    s.fx.fake.clock.jump(60000);
+    s.form1.ShowTimeTick();
+    QVERIFY(s.form1.form4);
+    QVERIFY(s.form1.form4->isVisible());
+    QCOMPARE(s.form1.form4->Label1->text(), kTimeNoticeText);
+    QCOMPARE(s.form1.form4->windowTitle(), QString());
+    QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
+    // A second change goes to the same open window.
+    QPointer<ui::Form4> first = s.form1.form4;
+    s.fx.fake.clock.advance(100);
+    s.fx.fake.clock.jump(-5000);
+    s.form1.ShowTimeTick();
+    QCOMPARE(s.form1.form4, first);
+    // "Ok" closes it.
+    QTest::mouseClick(s.form1.form4->Command1, Qt::LeftButton);
+    QTRY_VERIFY(!first);
+}
+
+void TestForm1::passwordBoxTakesOnlyTheAlphabet() {
+    Started s;
+    s.form1.txtPass->setFocus();
+    for (const QChar c : QString::fromUtf8("ab3Ж.z"))
+        QTest::sendKeyEvent(QTest::Click, s.form1.txtPass, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    QCOMPARE(s.form1.txtPass->text(), QStringLiteral("AB3Z"));
+    QCOMPARE(s.form1.txtPass->displayText(), QStringLiteral("****"));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
