@@ -1,10 +1,10 @@
 #include "guardapp.h"
 
+#include "startup.h"
 #include "system/singleinstance.h"
 #include "system/terminationwatcher.h"
 #include "ui/common/context.h"
 #include "ui/common/texts.h"
-#include "ui/mainwindow/form1.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,7 +22,6 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
 
     GuardContext ctx(platform);
     ctx.programPath = QCoreApplication::applicationFilePath();
-    ctx.endProgram = [](int status) { QCoreApplication::exit(status); };
     ctx.processEvents = [] { QCoreApplication::processEvents(); };
 
     if (!ctx.store.EnsureSettingsFile(platform.settingsFolder) || !ctx.store.LoadSettings()) {
@@ -34,20 +33,30 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
         return 1;
     }
 
-    ui::Form1 form1(ctx);
-    form1.Form_Load();
-    form1.show();
+    // The program may end before the event loop runs (cancel on first use).
+    bool ended = false;
+    int status = 0;
+    ctx.endProgram = [&](int code) {
+        ended = true;
+        status = code;
+        QCoreApplication::exit(code);
+    };
 
+    GuardStartup startup(ctx);
     // The desktop ending the session: keep the play time used so far.
     sys::TerminationWatcher watcher;
-    QObject::connect(&watcher, &sys::TerminationWatcher::terminationRequested, &form1, [&form1] {
-        form1.Terminate();
-        QCoreApplication::exit(0);
+    QObject::connect(&watcher, &sys::TerminationWatcher::terminationRequested, &startup, [&] {
+        startup.Terminate();
+        ctx.endProgram(0);
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
-                     [&form1] { form1.Terminate(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &startup,
+                     [&startup] { startup.Terminate(); });
 
-    return app.exec();
+    startup.LoadMainWindow();
+    if (ended)
+        return status;
+    const int result = app.exec();
+    return ended ? status : result;
 }
 
 }  // namespace morvaline

@@ -19,37 +19,45 @@ void FilteredLineEdit::setStarEcho() {
     setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
+bool FilteredLineEdit::discardKey(const QKeyEvent*) const {
+    return false;
+}
+
 void FilteredLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (discardKey(event))
+        return;
     if (event->matches(QKeySequence::Paste)) {
         typeText(QGuiApplication::clipboard()->text());
         return;
     }
     const QString text = event->text();
-    if (text.size() != 1) {
-        // Keys without a character (arrows, Delete, Home) are not the filter's business.
-        if (text.isEmpty())
-            QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const int key = filter_(text.at(0).unicode(), this->text());
-    if (key == 0)
-        return;
-    if (key == text.at(0).unicode()) {
+    // Keys without a character (arrows, Delete, Home) are not the filter's business.
+    if (text.isEmpty() || event->key() == Qt::Key_Delete) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(key)),
-                       event->isAutoRepeat(), event->count());
-    QLineEdit::keyPressEvent(&replaced);
+    if (text.size() != 1)
+        return;
+    const int key = filter_(text.at(0).unicode(), this->text());
+    if (key != 0)
+        applyKey(key, event);
+}
+
+void FilteredLineEdit::applyKey(int key, QKeyEvent* event) {
+    if (event && key == event->text().at(0).unicode()) {
+        QLineEdit::keyPressEvent(event);
+    } else if (key == 8) {
+        backspace();
+    } else if (key > 26) {
+        insert(QString(QChar(key)));
+    }
 }
 
 void FilteredLineEdit::typeText(const QString& text) {
     for (const QChar c : text) {
         const int key = filter_(c.unicode(), this->text());
-        if (key == 8)
-            backspace();
-        else if (key > 26)
-            insert(QString(QChar(key)));
+        if (key == 8 || key > 26)
+            applyKey(key, nullptr);
     }
 }
 

@@ -26,6 +26,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+    // A key without a character (arrows, Home, Delete) or a paste: true drops it.
+    virtual bool discardKey(const QKeyEvent* event) const;
+    // Puts a character the filter let through into the box (8 is Backspace).
+    virtual void applyKey(int key, QKeyEvent* event);
+
 private:
     void typeText(const QString& text);
 

@@ -11,6 +11,7 @@
 #include "ui/common/paneltextbox.h"
 #include "ui/common/texts.h"
 #include "ui/common/twips.h"
+#include "ui/settingsdialog/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
 
@@ -31,6 +32,10 @@ QString MainCaption(const QString& time, const QString& offTag) {
 }
 
 namespace {
+
+// Codes typed into the password box and answered by a double-click on the background.
+const QString kCreditCode = QStringLiteral("6190QZPRNT");
+const QString kRevealCode = QStringLiteral("PLKRTV804");
 
 QGroupBox* MakeFrame(QWidget* parent, const QString& title, int l, int t, int w, int h,
                      double points) {
@@ -65,6 +70,9 @@ Form1::Form1(GuardContext& context, QWidget* parent)
     buildControls();
 
     tmrPasReset.setInterval(4000);
+    connect(&tmrPasReset, &QTimer::timeout, this, &Form1::tmrPasReset_Tick);
+    connect(cmdEingang, &QPushButton::clicked, this, &Form1::cmdEingang_Click);
+    connect(cmdSetings, &QPushButton::clicked, this, &Form1::cmdSetings_Click);
     tmrShowTime.setInterval(100);
     tmrOff.setInterval(1000);
     connect(&tmrShowTime, &QTimer::timeout, this, &Form1::ShowTimeTick);
@@ -126,6 +134,10 @@ void Form1::buildControls() {
         control->setMouseTracking(true);
         control->installEventFilter(this);
     }
+    // Only a double-click on the bare background reaches Frame1.
+    for (QWidget* child : Frame1->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_NoMousePropagation);
+    Frame1->installEventFilter(this);
 }
 
 void Form1::Form_Load() {
@@ -233,8 +245,10 @@ void Form1::Unload() {
 
 void Form1::UnloadWindows() {
     Unload();
-    if (settingsDialog)
+    if (settingsDialog) {
         settingsDialog->hide();
+        settingsDialog->deleteLater();
+    }
     if (form3)
         form3->Unload();
     if (form4)
@@ -271,7 +285,65 @@ void Form1::showHint(QObject* control) {
     ShowPanelMessage(hint, 7, 0);
 }
 
+bool Form1::PassOk() const {
+    return txtPass->text() == ctx_.store.table[Password];
+}
+
+void Form1::cmdEingang_Click() {
+    if (!PassOk())
+        return;
+    UnloadWindows();
+    ctx_.endProgram(0);
+}
+
+void Form1::cmdSetings_Click() {
+    if (!PassOk())
+        return;
+    tmrPasReset.stop();
+    tmrOff.stop();
+    hide();
+    OpenSettings(this);
+}
+
+Form2* Form1::OpenSettings(QWidget* owner) {
+    auto* dialog = new Form2(ctx_, *this, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    settingsDialog = dialog;
+    dialog->show();
+    return dialog;
+}
+
+void Form1::SettingsConfirmed() {
+    show();
+    tmrPasReset.start();
+    tmrOffTag = QString::number(kOffSeconds);
+    tmrOff.start();
+}
+
+void Form1::SettingsCancelled() {
+    UnloadWindows();
+    ctx_.endProgram(0);
+}
+
+void Form1::tmrPasReset_Tick() {
+    txtPass->clear();
+    tmrPasReset.stop();
+}
+
+void Form1::Frame1_DblClick() {
+    if (txtPass->text() == kCreditCode)
+        ShowPanelMessage(texts::kCreditLine, 3, 3);
+    // There is no task list to return to on Linux; the beep still answers the code.
+    if (txtPass->text() == kRevealCode)
+        ctx_.platform.beeper.beep();
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Frame1) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            Frame1_DblClick();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
         showHint(watched);
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "timerules/checkaccess.h"
 #include "timerules/clockguard.h"
+#include "ui/settingsdialog/settingshost.h"
 #include "ui/windows/playhost.h"
 
 #include <QPointer>
@@ -20,6 +21,7 @@ struct GuardContext;
 namespace morvaline::ui {
 
 class FilteredLineEdit;
+class Form2;
 class Form3;
 class Form4;
 class MessagePanel;
@@ -27,7 +29,7 @@ class PanelTextBox;
 
 // The main window: the message panel, the child's "Старт", the parents' password gate, the
 // power buttons, the clock and forced-shutdown countdown in the caption.
-class Form1 : public QWidget, public PlayHost {
+class Form1 : public QWidget, public PlayHost, public SettingsHost {
     Q_OBJECT
 
 public:
@@ -50,12 +52,22 @@ public:
     void ShowTimeTick();
     void Command1_Click();
     void Command2_Click();
+    void cmdEingang_Click();
+    void cmdSetings_Click();
+    void tmrPasReset_Tick();
+    void Frame1_DblClick();
+
+    // Whether the password box holds the stored password, letter for letter.
+    bool PassOk() const;
+
+    // Opens the settings dialog modally over `owner` (none on first use); returns it.
+    Form2* OpenSettings(QWidget* owner);
 
     // The forced-shutdown counter as decimal text.
     QString tmrOffTag;
 
     // The settings dialog, while it exists; its visibility lets clock changes through.
-    QPointer<QWidget> settingsDialog;
+    QPointer<Form2> settingsDialog;
 
     // Saves the play time of a running period (the session or the process is ending).
     void Terminate();
@@ -65,6 +77,10 @@ public:
     void ResumeWaiting() override;
     void ShutDownComputer() override;
     void RestartComputer();
+
+    // SettingsHost
+    void SettingsConfirmed() override;
+    void SettingsCancelled() override;
 
     // Shows a clock-guard notice in the notice window, opening it when needed.
     void ShowNotice(const QString& text);

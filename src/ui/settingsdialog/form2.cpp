@@ -1,0 +1,341 @@
+#include "form2.h"
+
+#include "clocklineedit.h"
+#include "dialogtexts.h"
+#include "settings/settingstable.h"
+#include "settingshost.h"
+#include "system/systemcontrol.h"
+#include "timerules/clocktext.h"
+#include "timerules/keyfilters.h"
+#include "ui/common/context.h"
+#include "ui/common/messagepanel.h"
+#include "ui/common/paneltextbox.h"
+#include "ui/common/texts.h"
+#include "ui/common/twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace morvaline::ui {
+
+namespace {
+
+template <typename W>
+W* Make(W* widget, int l, int t, int w, int h, const QFont& font) {
+    widget->setFont(font);
+    Place(widget, l, t, w, h);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int l, int t, int w, int h,
+                  const QFont& font) {
+    auto* label = Make(new QLabel(text, parent), l, t, w, h, font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+Form2::Form2(GuardContext& context, SettingsHost& host, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      ctx_(context),
+      host_(host) {
+    setWindowTitle(texts::kForm2Caption);
+    setModal(true);
+    setFixedSize(TwipsSize(8760, 6720));
+    setMouseTracking(true);
+    buildControls();
+    tmrResetColor.setInterval(1000);
+    connect(&tmrResetColor, &QTimer::timeout, this, &Form2::tmrResetColor_Tick);
+    connect(cmdOk, &QPushButton::clicked, this, &Form2::cmdOk_Click);
+    connect(cmdNeuPass, &QPushButton::clicked, this, &Form2::cmdNeuPass_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    // Every edit of the confirmation reminds the parent to store the password.
+    connect(TxtConfPass, &QLineEdit::textChanged, this, [this] {
+        QPalette p = cmdNeuPass->palette();
+        p.setColor(QPalette::Button, kReminderColor);
+        cmdNeuPass->setPalette(p);
+    });
+    Form_Load();
+}
+
+Form2::~Form2() = default;
+
+void Form2::buildControls() {
+    Text1 = Make(new PanelTextBox(this), 120, 120, 8535, 3375, TimesFont(12));
+    {
+        QPalette p = Text1->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        Text1->setPalette(p);
+    }
+    panel = new MessagePanel(Text1, ctx_.SettingsRestingText, 150, this);
+    panel->onMessageEnded = [this] { ctx_.OkHintBlocked = false; };
+
+    fraPass = Make(new QGroupBox(this), 120, 3600, 3135, 2175, TimesFont(12, true));
+    Label2 = MakeLabel(fraPass, texts::kLabel2, 120, 360, 1455, 375, TimesFont(9.75, true));
+    txtNeuPass = Make(new FilteredLineEdit(&FilterPasswordKey, fraPass), 1560, 360, 1455, 375,
+                      TimesFont(9.75));
+    txtNeuPass->setStarEcho();
+    Label6 = MakeLabel(fraPass, texts::kLabel6, 120, 840, 1455, 495, TimesFont(9.75, true));
+    TxtConfPass = Make(new FilteredLineEdit(&FilterPasswordKey, fraPass), 1560, 960, 1455, 375,
+                       TimesFont(9.75));
+    TxtConfPass->setStarEcho();
+    cmdNeuPass = Make(new QPushButton(texts::kCmdNeuPass, fraPass), 120, 1560, 2895, 495,
+                      TimesFont(15.75, true, true));
+
+    fraInterval =
+        Make(new QGroupBox(texts::kFraInterval, this), 3480, 3600, 2535, 1935, TimesFont(12, true));
+    Label5 = MakeLabel(fraInterval, texts::kLabel5, 840, 360, 1455, 255, TimesFont(9.75));
+    Label3 = MakeLabel(fraInterval, texts::kLabel3, 240, 600, 495, 615, TimesFont(12, true, true));
+    txtHourAb = Make(new ClockLineEdit(ClockLineEdit::Keys::AllButLeftUpDown, fraInterval), 720,
+                     600, 1335, 375, TimesFont(14.25, true));
+    txtHourAb->setMaxLength(5);
+    Label4 = MakeLabel(fraInterval, texts::kLabel4, 240, 1080, 495, 495, TimesFont(12, true, true));
+    txtHourBis = Make(new ClockLineEdit(ClockLineEdit::Keys::CharactersOnly, fraInterval), 720,
+                      1200, 1335, 375, TimesFont(14.25, true));
+
+    fraDuration =
+        Make(new QGroupBox(texts::kFraDuration, this), 6240, 3600, 2415, 1935, TimesFont(12, true));
+    Label1 = MakeLabel(fraDuration, texts::kLabel1, 720, 360, 1335, 255, TimesFont(9.75));
+    txtUhrLong = Make(new ClockLineEdit(ClockLineEdit::Keys::CharactersOnly, fraDuration), 600, 600,
+                      1335, 375, TimesFont(14.25, true));
+    ChkReset = Make(new QCheckBox(fraDuration), 240, 1200, 255, 195, TimesFont(12, true, true));
+    ChkReset->setChecked(true);
+    Label7 = MakeLabel(fraDuration, texts::kLabel7, 600, 1080, 1695, 375, TimesFont(8.25, true));
+
+    Frame1 = new QGroupBox(this);
+    Place(Frame1, 3480, 5640, 2535, 975);
+    chkNoChTm = new QCheckBox(Frame1);
+    Place(chkNoChTm, 240, 360, 255, 255);
+    Label8 = MakeLabel(Frame1, texts::kLabel8, 600, 360, 1695, 495, TimesFont(8.25, true));
+
+    optAutoStartJa =
+        Make(new QRadioButton(texts::kOptJa, this), 120, 5880, 3255, 375, TimesFont(12, true));
+    optAutoStartNein =
+        Make(new QRadioButton(texts::kOptNein, this), 120, 6240, 3255, 375, TimesFont(12, true));
+    {
+        QPalette p = optAutoStartJa->palette();
+        p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+        optAutoStartJa->setPalette(p);
+        p = optAutoStartNein->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+        optAutoStartNein->setPalette(p);
+    }
+    optAutoStartJa->setChecked(true);
+    cmdOk =
+        Make(new QPushButton(texts::kOk, this), 6240, 5760, 2415, 405, TimesFont(12, true, true));
+    Command1 = Make(new QPushButton(texts::kCancel, this), 6240, 6180, 2415, 435,
+                    TimesFont(12, true, true));
+    for (QPushButton* button : {cmdNeuPass, cmdOk, Command1}) {
+        // Enter acts only on the button that has the focus; none is the default.
+        button->setAutoDefault(true);
+        button->setDefault(false);
+    }
+
+    for (QLineEdit* field : {txtHourAb, txtHourBis, txtUhrLong}) {
+        field->setAlignment(Qt::AlignCenter);
+        field->setAutoFillBackground(true);
+    }
+
+    const QList<QWidget*> order = {
+        txtHourAb,  txtHourBis,     txtUhrLong,       ChkReset, cmdOk,    txtNeuPass, TxtConfPass,
+        cmdNeuPass, optAutoStartJa, optAutoStartNein, Text1,    Command1, chkNoChTm};
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    txtHourAb->setFocus();
+
+    // Hints: every control with one watches the mouse; nothing else passes moves on to the
+    // bare dialog, whose own moves release the OK hint.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_NoMousePropagation);
+    for (QWidget* control : {static_cast<QWidget*>(ChkReset), static_cast<QWidget*>(cmdNeuPass),
+                             static_cast<QWidget*>(cmdOk), static_cast<QWidget*>(Command1),
+                             static_cast<QWidget*>(Frame1), static_cast<QWidget*>(optAutoStartJa),
+                             static_cast<QWidget*>(optAutoStartNein),
+                             static_cast<QWidget*>(txtNeuPass), static_cast<QWidget*>(TxtConfPass),
+                             static_cast<QWidget*>(txtHourAb), static_cast<QWidget*>(txtHourBis),
+                             static_cast<QWidget*>(txtUhrLong), Text1->viewport()}) {
+        control->setMouseTracking(true);
+        control->installEventFilter(this);
+    }
+}
+
+void Form2::Form_Load() {
+    ctx_.OkHintBlocked = false;
+    InfoText = BuildInfoText();
+    ShowSettingsMessage(InfoText, 0, 0);
+    const SettingsTable& table = ctx_.store.table;
+    txtUhrLong->setText(table[DailyDuration]);
+    txtHourAb->setText(table[AllowedFrom]);
+    txtHourBis->setText(table[AllowedTo]);
+    (IsOn(table[AutoStart]) ? optAutoStartJa : optAutoStartNein)->setChecked(true);
+    chkNoChTm->setChecked(IsOn(table[ClockLock]));
+}
+
+QString Form2::BuildInfoText() const {
+    QStringList paragraphs = {texts::kInfoParagraph1, texts::kInfoParagraph2,
+                              texts::kInfoParagraph3};
+    if (ctx_.store.table[Password] == DefaultSlot(Password))
+        paragraphs << texts::kInfoParagraph4;
+    paragraphs << texts::kInfoParagraph5 << texts::kInfoParagraph6 << texts::kInfoParagraph7;
+    return paragraphs.join(QStringLiteral("\r\n"));
+}
+
+void Form2::ShowSettingsMessage(const QString& text, int displaySeconds, int blinks) {
+    panel->Show(text, displaySeconds, blinks);
+}
+
+void Form2::setFieldColor(QWidget* field, const QColor& color) {
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, color);
+    field->setPalette(p);
+}
+
+void Form2::reportFault(const QString& message, int seconds, int blinks,
+                        const QList<QWidget*>& marked, QWidget* focus) {
+    ShowSettingsMessage(message, seconds, blinks);
+    for (QWidget* field : marked)
+        setFieldColor(field, kErrorColor);
+    tmrResetColor.start();
+    focus->setFocus();
+}
+
+void Form2::tmrResetColor_Tick() {
+    for (QWidget* field : {txtHourAb, txtHourBis, txtUhrLong})
+        setFieldColor(field, palette().color(QPalette::Base));
+    tmrResetColor.stop();
+}
+
+void Form2::showSaveFailure() {
+    ShowSettingsMessage(texts::kSaveFailed, 10, 1);
+}
+
+void Form2::cmdOk_Click() {
+    ctx_.OkHintBlocked = true;
+    const QString lb = ctx_.LineBreak;
+    const QString tooShort = lb + lb + texts::kExample;
+    // Five characters that are no valid HH.MM count as a missing digit too.
+    const struct {
+        ClockLineEdit* field;
+        QString message;
+    } lengths[] = {{txtHourAb, texts::kFromTooShort + tooShort},
+                   {txtHourBis, texts::kToTooShort + tooShort},
+                   {txtUhrLong, texts::kDurationTooShort + tooShort}};
+    for (const auto& check : lengths) {
+        if (check.field->text().size() < 5 || !ReadClockText(check.field->text())) {
+            reportFault(check.message, 9, 0, {check.field}, check.field);
+            return;
+        }
+    }
+    const IntervalCheck interval =
+        CheckInterval(txtHourAb->text(), txtHourBis->text(), txtUhrLong->text());
+    if (!interval.FromBeforeTo) {
+        reportFault(texts::kPleaseCorrect + lb + texts::kFromAfterTo, 7, 1, {txtHourAb, txtHourBis},
+                    txtHourAb);
+        return;
+    }
+    if (!interval.DurationFits) {
+        reportFault(texts::kPleaseCorrect + lb + texts::kDurationTooLong, 7, 1, {txtUhrLong},
+                    txtUhrLong);
+        return;
+    }
+
+    sys::SetAutoStart(ctx_.platform.autoStart, optAutoStartJa->isChecked(), ctx_.programPath);
+    SettingsTable& table = ctx_.store.table;
+    const SettingsTable before = table;
+    table[DailyDuration] = txtUhrLong->text();
+    table[AllowedFrom] = txtHourAb->text();
+    table[AllowedTo] = txtHourBis->text();
+    table[AutoStart] = SwitchText(optAutoStartJa->isChecked());
+    table[ClockLock] = SwitchText(chkNoChTm->isChecked());
+    if (ChkReset->isChecked())
+        table[RemainingToday] =
+            QString::number(ReadClockText(table[DailyDuration])->totalSeconds());
+    if (!ctx_.saveOrReport()) {
+        // Memory stays what the file holds; the parent can try again or cancel.
+        table = before;
+        showSaveFailure();
+        return;
+    }
+    hide();
+    host_.SettingsConfirmed();
+    Q_EMIT confirmed();
+    done(QDialog::Accepted);
+    deleteLater();
+}
+
+void Form2::cmdNeuPass_Click() {
+    if (txtNeuPass->text() != TxtConfPass->text()) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Morvaline"), texts::kMismatch,
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    SettingsTable& table = ctx_.store.table;
+    const QString before = table[Password];
+    table[Password] = txtNeuPass->text();
+    if (!ctx_.saveOrReport()) {
+        table[Password] = before;
+        showSaveFailure();
+        return;
+    }
+    QPalette p = cmdNeuPass->palette();
+    p.setColor(QPalette::Button, palette().color(QPalette::Button));
+    cmdNeuPass->setPalette(p);
+}
+
+void Form2::Command1_Click() {
+    hide();
+    host_.SettingsCancelled();
+}
+
+void Form2::reject() {
+    // Escape is no cancel here; only the cancel button ends the program.
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    // The window's close box is the cancel button.
+    event->ignore();
+    Command1_Click();
+}
+
+void Form2::mouseMoveEvent(QMouseEvent* event) {
+    ctx_.OkHintBlocked = false;
+    QDialog::mouseMoveEvent(event);
+}
+
+void Form2::showHint(QObject* control) {
+    using namespace texts;
+    const QHash<QObject*, QString> hints = {
+        {ChkReset, kHintReset},        {cmdNeuPass, kHintNeuPass},
+        {Command1, kHintCancel},       {Frame1, kHintClockLock},
+        {optAutoStartJa, kHintAutoJa}, {optAutoStartNein, kHintAutoNein},
+        {txtNeuPass, kHintNeuPassBox}, {TxtConfPass, kHintConfPass},
+        {txtHourAb, kHintFrom},        {txtHourBis, kHintTo},
+        {txtUhrLong, kHintDuration}};
+    if (control == Text1->viewport()) {
+        InfoText = BuildInfoText();
+        ShowSettingsMessage(InfoText, 0, 0);
+    } else if (control == cmdOk) {
+        if (!ctx_.OkHintBlocked)
+            ShowSettingsMessage(kHintOk, 7, 0);
+    } else if (hints.contains(control)) {
+        ShowSettingsMessage(hints.value(control), 7, 0);
+    }
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        showHint(watched);
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace morvaline::ui
