@@ -256,6 +256,7 @@ void TestForm1::hints() {
         {QStringLiteral("txtPass"), s.form1.txtPass}};
     QWidget* widget = controls.value(control);
     QVERIFY(widget);
+    QTest::mouseMove(&s.form1, QPoint(1, 1));  // a real move, wherever the pointer was
     QTest::mouseMove(widget, QPoint(5, 5));
     QCOMPARE(s.form1.Text1->text(), hint);
     QVERIFY(s.form1.panel->tmrMsg.isActive());

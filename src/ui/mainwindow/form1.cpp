@@ -344,7 +344,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             Frame1_DblClick();
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+    if (event->type() == QEvent::MouseMove)
         showHint(watched);
     return QWidget::eventFilter(watched, event);
 }

@@ -333,7 +333,7 @@ void Form2::showHint(QObject* control) {
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+    if (event->type() == QEvent::MouseMove)
         showHint(watched);
     return QDialog::eventFilter(watched, event);
 }
