@@ -78,6 +78,65 @@ QString WindowTitles() {
     return QString::fromUtf8(xwininfo.readAllStandardOutput());
 }
 
+// Runs a command to its end and gives its standard output.
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The id of the first window whose name matches, waiting up to `ms`.
+QString WaitForWindow(const QString& name, int ms = 15000, bool onlyVisible = true) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QStringList args = {QStringLiteral("search"), QStringLiteral("--name"), name};
+        if (onlyVisible)
+            args.insert(1, QStringLiteral("--onlyvisible"));
+        const QString ids = Run(QStringLiteral("xdotool"), args);
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QTest::qWait(200);
+    }
+    return QString();
+}
+
+void Keys(const QString& window, const QStringList& keys) {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    Run(QStringLiteral("xdotool"),
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys);
+}
+
+void Type(const QString& text) {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+}
+
+// A window manager on the test's X display, for focus and activation.
+struct WindowManager {
+    QProcess openbox;
+    WindowManager() {
+        openbox.start(QStringLiteral("openbox"), {});
+        openbox.waitForStarted();
+        QTest::qWait(500);
+    }
+    ~WindowManager() {
+        openbox.kill();
+        openbox.waitForFinished(5000);
+    }
+};
+
+const QByteArray kDefaultFile =
+    "\"7403518629\"\r\n\"02.00\"\r\n\"07.00\"\r\n\"23.55\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n"
+    "\"JA\"\r\n";
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void Stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
@@ -96,6 +155,9 @@ class TestTrial : public QObject {
 private Q_SLOTS:
     void nobodyActsShutdownAfter200Seconds();
     void secondCopyEndsAtOnce();
+    void firstStartPasswordThenMainWindow();
+    void firstStartCancelLeavesTheFile();
+    void sigtermDuringPlayKeepsTheTimeLeft();
 };
 
 void TestTrial::nobodyActsShutdownAfter200Seconds() {
@@ -170,6 +232,87 @@ void TestTrial::secondCopyEndsAtOnce() {
     QCOMPARE(third->state(), QProcess::Running);
     Stop(*third);
     QCOMPARE(third->exitCode(), 0);
+}
+
+void TestTrial::firstStartPasswordThenMainWindow() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    WindowManager wm;
+    TrialHome home;
+    auto trial = home.start();
+    const QString dialog = WaitForWindow(QString::fromUtf8("Morvaline - Настройки"));
+    QVERIFY(!dialog.isEmpty());
+    QCOMPARE(ReadFile(home.settingsFile()), kDefaultFile);
+
+    // The focus opens on the from-time; five tabs on is the new password.
+    Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                  QStringLiteral("Tab"), QStringLiteral("Tab")});
+    Type(QStringLiteral("papa1"));
+    Keys(dialog, {QStringLiteral("Tab")});
+    Type(QStringLiteral("papa1"));
+    Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(home.settingsFile()).startsWith("\"PAPA1\"\r\n"), 5000);
+    // Back to OK, and press it.
+    Keys(dialog, {QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
+                  QStringLiteral("shift+Tab"), QStringLiteral("space")});
+
+    const QString main = WaitForWindow(QString::fromUtf8("До выключения"));
+    QVERIFY(!main.isEmpty());
+    const QString title = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), main});
+    QVERIFY2(
+        title.contains(QRegularExpression(QString::fromUtf8("До выключения: (200|199|198) сек"))),
+        qPrintable(title));
+    QVERIFY(WaitForWindow(QString::fromUtf8("Morvaline - Настройки"), 500).isEmpty());
+    QCOMPARE(trial->state(), QProcess::Running);
+    Stop(*trial);
+    QCOMPARE(trial->exitCode(), 0);
+}
+
+void TestTrial::firstStartCancelLeavesTheFile() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    WindowManager wm;
+    TrialHome home;
+    auto trial = home.start();
+    const QString dialog = WaitForWindow(QString::fromUtf8("Morvaline - Настройки"));
+    QVERIFY(!dialog.isEmpty());
+    const QByteArray before = ReadFile(home.settingsFile());
+    QCOMPARE(before, kDefaultFile);
+    // Edit a field, then back from the from-time to "Отмена".
+    Keys(dialog, {QStringLiteral("BackSpace"), QStringLiteral("shift+Tab"),
+                  QStringLiteral("shift+Tab"), QStringLiteral("space")});
+    QVERIFY(trial->waitForFinished(10000));
+    QCOMPARE(trial->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trial->exitCode(), 0);
+    QCOMPARE(ReadFile(home.settingsFile()), before);
+    const QString errors = QString::fromUtf8(trial->readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("shutdown")), qPrintable(errors));
+}
+
+void TestTrial::sigtermDuringPlayKeepsTheTimeLeft() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    WindowManager wm;
+    TrialHome home;
+    home.writeSettings("PARENT");
+    auto trial = home.start();
+    const QString main = WaitForWindow(QString::fromUtf8("До выключения"));
+    QVERIFY(!main.isEmpty());
+    // From "Выключить Комп." five tabs on is "Старт".
+    Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    // The taskbar window counts, minimised; the main window is gone.
+    QVERIFY(!WaitForWindow(QString::fromUtf8("ещё 1h 59m"), 15000, false).isEmpty());
+    QTRY_VERIFY(WaitForWindow(QString::fromUtf8("До выключения"), 100).isEmpty());
+    QTest::qWait(4000);
+    trial->terminate();
+    QVERIFY(trial->waitForFinished(5000));
+    QCOMPARE(trial->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trial->exitCode(), 0);
+    const QList<QByteArray> lines = ReadFile(home.settingsFile()).split('\n');
+    QCOMPARE(lines.size(), 9);
+    const int left = lines.at(6).mid(1, lines.at(6).size() - 3).toInt();
+    QVERIFY2(left >= 7180 && left <= 7197, lines.at(6).constData());
 }
 
 QTEST_GUILESS_MAIN(TestTrial)

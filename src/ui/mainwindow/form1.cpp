@@ -171,7 +171,8 @@ void Form1::cmdStartStop_Click() {
         return;
     // Form3 is shown and minimised while this window is still visible, so that it does not
     // take those changes for a pause.
-    form3->show();
+    // Shown straight into the minimised state: a window shown normally first would pass
+    // through a restored state on its way to the taskbar.
     form3->showMinimized();
     hide();
     form3->Timer1.start();

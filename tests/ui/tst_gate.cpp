@@ -1,0 +1,221 @@
+#include "app/startup.h"
+#include "guardfixture.h"
+#include "ui/common/filteredlineedit.h"
+#include "ui/common/messagepanel.h"
+#include "ui/common/paneltextbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/settingsdialog/form2.h"
+#include "ui/windows/form3.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace morvaline;
+using namespace morvaline::test;
+using morvaline::ui::Form1;
+using morvaline::ui::Form2;
+
+namespace {
+
+struct Started {
+    GuardFixture fx;
+    Form1 form1;
+
+    explicit Started(const QString& password = QStringLiteral("PARENT")) : form1(*fx.ctx) {
+        fx.ctx->store.table[Password] = password;
+        form1.Form_Load();
+        form1.show();
+    }
+    void type(const QString& keys) {
+        form1.txtPass->clear();
+        QTest::keyClicks(form1.txtPass, keys);
+    }
+};
+
+}  // namespace
+
+class TestGate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void enter_data();
+    void enter();
+    void settingsOpensOverHiddenMainWindow();
+    void hiddenCodes_data();
+    void hiddenCodes();
+    void doubleClickOnAControlIsNoCode();
+    void firstUseShowsTheDialogUntilAPasswordIsStored();
+    void firstUseCancelEnds();
+};
+
+void TestGate::enter_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right") << "PARENT"
+                           << "PARENT" << true;
+    QTest::newRow("typed in small letters") << "PARENT"
+                                            << "parent" << true;
+    QTest::newRow("wrong") << "PARENT"
+                           << "PAREN" << false;
+    QTest::newRow("empty box") << "PARENT"
+                               << "" << false;
+    QTest::newRow("empty password, empty box") << ""
+                                               << "" << true;
+    QTest::newRow("a code is no password") << "PARENT"
+                                           << "6190QZPRNT" << false;
+    QTest::newRow("lower case stored can never match") << "parent"
+                                                       << "parent" << false;
+    QTest::newRow("stored longer than ten can never match") << "ABCDEFGHIJK"
+                                                            << "ABCDEFGHIJK" << false;
+}
+
+void TestGate::enter() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    Started s(stored);
+    s.type(typed);
+    QTest::mouseClick(s.form1.cmdEingang, Qt::LeftButton);
+    QCOMPARE(s.fx.endedWith, opens ? QList<int>{0} : QList<int>{});
+    QCOMPARE(s.form1.isVisible(), !opens);
+    QCOMPARE(s.form1.tmrOff.isActive(), !opens);
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+    if (!opens) {
+        QCOMPARE(s.form1.txtPass->text(), typed.toUpper().left(10));
+        QTest::mouseClick(s.form1.cmdSetings, Qt::LeftButton);
+        QVERIFY(!s.form1.settingsDialog);
+        QVERIFY(s.form1.isVisible());
+    }
+}
+
+void TestGate::settingsOpensOverHiddenMainWindow() {
+    Started s;
+    for (int i = 0; i < 10; ++i)
+        s.form1.OffTick();
+    s.type(QStringLiteral("PARENT"));
+    QTest::mouseClick(s.form1.cmdSetings, Qt::LeftButton);
+    QPointer<Form2> dialog = s.form1.settingsDialog;
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->parentWidget(), &s.form1);
+    QVERIFY(!s.form1.isVisible());
+    QVERIFY(!s.form1.tmrOff.isActive());
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("190"));
+    QVERIFY(s.form1.tmrShowTime.isActive());
+
+    // While the dialog is open, clock changes are the parent's and stand.
+    s.fx.fake.clock.advance(100);
+    s.form1.ShowTimeTick();
+    s.fx.fake.clock.jump(3600 * 1000);
+    s.form1.ShowTimeTick();
+    QVERIFY(s.fx.fake.clock.setCalls.isEmpty());
+
+    // Confirmed: the main window back and running, the box emptied four seconds later.
+    dialog->cmdOk_Click();
+    QVERIFY(s.form1.isVisible());
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("200"));
+    QVERIFY(s.form1.tmrPasReset.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(s.form1.txtPass->text(), QString(), 5000);
+    QVERIFY(!s.form1.tmrPasReset.isActive());
+    QTRY_VERIFY(!dialog);
+    QVERIFY(s.fx.endedWith.isEmpty());
+}
+
+void TestGate::hiddenCodes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("credit code") << "6190QZPRNT" << true << 0;
+    QTest::newRow("reveal code") << "PLKRTV804" << false << 1;
+    QTest::newRow("the password does nothing here") << "PARENT" << false << 0;
+}
+
+void TestGate::hiddenCodes() {
+    QFETCH(QString, typed);
+    QFETCH(bool, credit);
+    QFETCH(int, beeps);
+    Started s;
+    s.form1.panel->tmrBlic.stop();
+    const QString lasting = s.form1.Text1->text();
+    s.type(typed);
+    QTest::mouseDClick(s.form1.Frame1, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QCOMPARE(s.fx.fake.beeper.beeps, beeps);
+    QCOMPARE(s.form1.txtPass->text(), typed);
+    QVERIFY(s.form1.tmrOff.isActive());
+    if (!credit) {
+        QCOMPARE(s.form1.Text1->text(), lasting);
+        return;
+    }
+    QCOMPARE(s.form1.Text1->text(), QString::fromUtf8(" Автор:  Ky Dorn "));
+    QCOMPARE(s.form1.panel->tmrMsg.interval(), 3000);
+    QCOMPARE(s.form1.panel->blicTag, 6);
+    int reds = 0;
+    for (int tick = 0; tick < 7; ++tick) {
+        s.form1.panel->BlinkPanel();
+        reds += s.form1.Text1->textColor() == QColor(192, 0, 0);
+    }
+    QCOMPARE(reds, 3);
+    QVERIFY(!s.form1.panel->tmrBlic.isActive());
+    s.form1.panel->MsgTick();
+    QCOMPARE(s.form1.Text1->text(), lasting);
+}
+
+void TestGate::doubleClickOnAControlIsNoCode() {
+    Started s;
+    s.type(QStringLiteral("PLKRTV804"));
+    QTest::mouseDClick(s.form1.FraKinder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    QTest::mouseDClick(s.form1.Frame3, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    QCOMPARE(s.fx.fake.beeper.beeps, 0);
+}
+
+void TestGate::firstUseShowsTheDialogUntilAPasswordIsStored() {
+    GuardFixture fx;
+    fx.ctx->store.table[Password] = QStringLiteral("7403518629");
+    GuardStartup startup(*fx.ctx);
+    startup.LoadMainWindow();
+    Form1* first = startup.mainWindow();
+    QPointer<Form2> dialog = first->settingsDialog;
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!dialog->parentWidget());
+    QVERIFY(!first->isVisible());
+    QVERIFY(!first->tmrOff.isActive());
+    QCOMPARE(dialog->InfoText.split(QStringLiteral("\r\n")).size(), 7);
+
+    // OK without a password: the dialog once more, on a fresh main window.
+    dialog->cmdOk_Click();
+    QTRY_VERIFY(startup.mainWindow() != first && startup.mainWindow()->settingsDialog);
+    QVERIFY(!startup.mainWindow()->isVisible());
+    dialog = startup.mainWindow()->settingsDialog;
+
+    // A password stored, then OK: the main window, counting from 200.
+    dialog->txtNeuPass->setText(QStringLiteral("PAPA"));
+    dialog->TxtConfPass->setText(QStringLiteral("PAPA"));
+    dialog->cmdNeuPass_Click();
+    QCOMPARE(fx.fileSlot(Password), QStringLiteral("PAPA"));
+    Form1* second = startup.mainWindow();
+    dialog->cmdOk_Click();
+    QTRY_VERIFY(startup.mainWindow() != second);
+    Form1* main = startup.mainWindow();
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->settingsDialog);
+    QCOMPARE(main->tmrOffTag, QStringLiteral("200"));
+    QVERIFY(main->tmrOff.isActive());
+    QVERIFY(main->Text1->text().startsWith(QString::fromUtf8("Сейчас можно играть!")));
+    QVERIFY(fx.endedWith.isEmpty());
+}
+
+void TestGate::firstUseCancelEnds() {
+    GuardFixture fx;
+    fx.ctx->store.table[Password] = QStringLiteral("7403518629");
+    GuardStartup startup(*fx.ctx);
+    startup.LoadMainWindow();
+    startup.mainWindow()->settingsDialog->Command1_Click();
+    QCOMPARE(fx.endedWith, QList<int>{0});
+    QVERIFY(!startup.mainWindow()->isVisible());
+}
+
+QTEST_MAIN(TestGate)
+#include "tst_gate.moc"
