@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "system/atomicfile.h"
 
 namespace morvaline {
 
@@ -34,33 +31,8 @@ void DecodeSettings(const QByteArray& bytes, SettingsTable& table) {
     }
 }
 
-namespace {
-
-// Makes the rename itself durable: the computer is often powered off right after a save.
-void SyncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
-
 bool SettingsStore::writeFile(const SettingsTable& source) {
-    QSaveFile file(settingsPath_);
-    const QByteArray bytes = EncodeSettings(source);
-    // Unbuffered, so that a short write (a full disk) shows here: a buffered QSaveFile
-    // commits a torn file and reports success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = QStringLiteral("cannot write %1: %2").arg(settingsPath_, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    SyncFolder(QFileInfo(settingsPath_).absolutePath());
-    return true;
+    return sys::WriteFileAtomically(settingsPath_, EncodeSettings(source), &error_);
 }
 
 bool SettingsStore::EnsureSettingsFile(const QString& folder) {

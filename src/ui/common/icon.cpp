@@ -5,12 +5,10 @@
 
 namespace morvaline::ui {
 
-namespace {
-
-QPixmap Draw(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage TrafficLightImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, size > 16);
     const double s = size / 32.0;
     // Housing.
@@ -23,15 +21,13 @@ QPixmap Draw(int size) {
         p.setBrush(lamps[i]);
         p.drawEllipse(QRectF(11 * s, (3 + i * 9.5) * s, 10 * s, 8 * s));
     }
-    return pixmap;
+    return image;
 }
-
-}  // namespace
 
 QIcon TrafficLightIcon() {
     QIcon icon;
-    icon.addPixmap(Draw(32));
-    icon.addPixmap(Draw(16));
+    icon.addPixmap(QPixmap::fromImage(TrafficLightImage(32)));
+    icon.addPixmap(QPixmap::fromImage(TrafficLightImage(16)));
     return icon;
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "linuxclock.h"
+#include "linuxclocksetter.h"
+#include "linuxpower.h"
+#include "platform.h"
+#include "xdgautostart.h"
+
+namespace morvaline::sys {
+
+class WidgetBeeper : public Beeper {
+public:
+    void beep() override;
+};
+
+// The real machine: logind and timedated on the system bus, the kernel's clocks, the
+// session's autostart folder, $XDG_CONFIG_HOME/morvaline for the settings.
+class LinuxBackend {
+public:
+    LinuxBackend();
+    Platform platform();
+
+private:
+    LinuxClock clock_;
+    LinuxClockSetter clockSetter_;
+    WidgetBeeper beeper_;
+    LinuxPower power_;
+    XdgAutoStart autoStart_;
+};
+
+}  // namespace morvaline::sys

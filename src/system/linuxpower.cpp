@@ -1,0 +1,49 @@
+#include "linuxpower.h"
+
+#include <QDBusMessage>
+#include <QTextStream>
+
+namespace morvaline::sys {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
+constexpr int kTimeoutMs = 10000;
+}  // namespace
+
+LinuxPower::LinuxPower(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+bool LinuxPower::call(const QString& method, const QVariantList& args, QString* errorName) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(args);
+    // Never ask the user for a password: the guard has no one to ask.
+    message.setInteractiveAuthorizationAllowed(false);
+    const QDBusMessage reply = bus_.call(message, QDBus::Block, kTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    if (errorName)
+        *errorName = reply.errorName();
+    QTextStream(stderr) << "morvaline: " << method << " refused: " << reply.errorName() << ' '
+                        << reply.errorMessage() << Qt::endl;
+    return false;
+}
+
+bool LinuxPower::requestShutdown() {
+    return call(QStringLiteral("PowerOff"), {false});
+}
+
+bool LinuxPower::requestRestart() {
+    return call(QStringLiteral("Reboot"), {false});
+}
+
+bool LinuxPower::requestForcedShutdown() {
+    QString error;
+    if (call(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue<quint64>(0)}, &error))
+        return true;
+    if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        return call(QStringLiteral("PowerOff"), {false});
+    return false;
+}
+
+}  // namespace morvaline::sys

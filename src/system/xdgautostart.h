@@ -1,0 +1,30 @@
+#pragma once
+
+#include "power.h"
+
+#include <QString>
+
+namespace morvaline::sys {
+
+// The session's autostart entry, $XDG_CONFIG_HOME/autostart/morvaline.desktop, written
+// atomically. Off keeps the entry, with an empty Exec= and Hidden=true.
+class XdgAutoStart : public AutoStart {
+public:
+    // `path` is the entry's file; by default the one in the user's config folder.
+    explicit XdgAutoStart(QString path = QString());
+
+    bool write(bool on, const QString& program) override;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The autostart entry's text.
+QByteArray AutoStartEntry(bool on, const QString& program);
+
+// A program path as one argument of a desktop entry's Exec= key.
+QString ExecArgument(const QString& program);
+
+}  // namespace morvaline::sys

@@ -1,0 +1,184 @@
+#include "fakes/fakeclock.h"
+#include "privatebus.h"
+#include "system/linuxclocksetter.h"
+#include "system/linuxpower.h"
+#include "system/systemcontrol.h"
+#include "system/xdgautostart.h"
+#include "timerules/clockguard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace morvaline;
+using namespace morvaline::test;
+
+class TestLinuxBackend : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void powerRequests_data();
+    void powerRequests();
+    void threeRefusalsThenOneForced();
+    void noServiceIsARefusal();
+    void setTime_data();
+    void setTime();
+    void refusedSetTimeReachesTheClockGuard();
+    void autoStart_data();
+    void autoStart();
+
+private:
+    std::unique_ptr<PrivateBus> bus_;
+    std::unique_ptr<FakeSystemServices> services_;
+    QDBusConnection client_{QString()};
+};
+
+void TestLinuxBackend::initTestCase() {
+    // Make sure nothing could fall back to the machine's own buses.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    bus_ = std::make_unique<PrivateBus>();
+    QVERIFY2(bus_->started(), "dbus-daemon did not start");
+    client_ = bus_->connect(QStringLiteral("client"));
+    QVERIFY(client_.isConnected());
+}
+
+void TestLinuxBackend::init() {
+    services_ = std::make_unique<FakeSystemServices>(*bus_);
+}
+void TestLinuxBackend::cleanup() {
+    services_.reset();
+}
+
+void TestLinuxBackend::powerRequests_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("oldLogind");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("shutdown") << "shutdown" << false << QStringList{"PowerOff(false)"};
+    QTest::newRow("restart") << "restart" << false << QStringList{"Reboot(false)"};
+    QTest::newRow("forced") << "forced" << false << QStringList{"PowerOffWithFlags(0)"};
+    QTest::newRow("forced, logind without flags")
+        << "forced" << true << QStringList{"PowerOff(false)"};
+}
+
+void TestLinuxBackend::powerRequests() {
+    QFETCH(QString, request);
+    QFETCH(bool, oldLogind);
+    QFETCH(QStringList, calls);
+    services_->login->withFlagsMethod = !oldLogind;
+    sys::LinuxPower power(client_);
+    bool accepted = false;
+    if (request == QLatin1String("shutdown"))
+        accepted = power.requestShutdown();
+    else if (request == QLatin1String("restart"))
+        accepted = power.requestRestart();
+    else
+        accepted = power.requestForcedShutdown();
+    QVERIFY(accepted);
+    // Recorded without " interactive-auth": the guard never asks for a password.
+    QCOMPARE(services_->login->recorder.calls(), calls);
+}
+
+void TestLinuxBackend::threeRefusalsThenOneForced() {
+    services_->login->recorder.setRefusals(3);
+    sys::LinuxPower power(client_);
+    FakeBeeper beeper;
+    int unloads = 0;
+    sys::ShutDownComputer(
+        power, beeper, [&] { ++unloads; }, [] { QCoreApplication::processEvents(); });
+    QCOMPARE(services_->login->recorder.calls(),
+             (QStringList{"PowerOff(false)", "PowerOff(false)", "PowerOff(false)",
+                          "PowerOffWithFlags(0)"}));
+    QCOMPARE(beeper.beeps, 1);
+    QCOMPARE(unloads, 1);
+}
+
+void TestLinuxBackend::noServiceIsARefusal() {
+    services_.reset();
+    sys::LinuxPower power(client_);
+    QVERIFY(!power.requestShutdown());
+    QVERIFY(!power.requestForcedShutdown());
+    sys::LinuxClockSetter setter(client_, [](qint64) { return false; });
+    QVERIFY(!setter.setWallMs(1765550000000));
+}
+
+void TestLinuxBackend::setTime_data() {
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("no right to set it directly: timedated")
+        << false << QStringList{"SetTime(1765550000123000, false, false)"};
+    QTest::newRow("set directly") << true << QStringList();
+}
+
+void TestLinuxBackend::setTime() {
+    QFETCH(bool, direct);
+    QFETCH(QStringList, calls);
+    QList<qint64> directCalls;
+    sys::LinuxClockSetter setter(client_, [&](qint64 ms) {
+        directCalls << ms;
+        return direct;
+    });
+    QVERIFY(setter.setWallMs(1765550000123));
+    QCOMPARE(directCalls, QList<qint64>{1765550000123});
+    QCOMPARE(services_->timedate->recorder.calls(), calls);
+}
+
+void TestLinuxBackend::refusedSetTimeReachesTheClockGuard() {
+    services_->timedate->recorder.setRefusals(100);
+    FakeClock clock;
+    FakeBeeper beeper;
+    sys::LinuxClockSetter setter(client_, [](qint64) { return false; });
+    QStringList notices;
+    ClockGuard guard(clock, setter, beeper, [&](const QString& n) { notices << n; });
+    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    clock.advance(100);
+    clock.jump(120000);
+    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    clock.advance(100);
+    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    QCOMPARE(services_->timedate->recorder.calls().size(), 1);
+    QCOMPARE(notices, QStringList{NoticeHead(kTimeNotice) + kTimeNotRestored});
+    QVERIFY(notices.first().endsWith(QString::fromUtf8("Восстановить время не удалось.")));
+}
+
+void TestLinuxBackend::autoStart_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    const QString self = QCoreApplication::applicationFilePath();
+    QTest::newRow("the running program") << self << self;
+    QTest::newRow("a path with a blank") << "/opt/my apps/morvaline"
+                                         << "\"/opt/my apps/morvaline\"";
+}
+
+void TestLinuxBackend::autoStart() {
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("autostart/morvaline.desktop"));
+    sys::XdgAutoStart autoStart(path);
+
+    const auto read = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))
+                                           : QStringList();
+    };
+    QVERIFY(autoStart.write(true, program));
+    QStringList lines = read();
+    QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    QVERIFY2(lines.contains(QStringLiteral("Exec=") + exec), qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(QStringLiteral("Hidden=false")));
+
+    QVERIFY(autoStart.write(false, program));
+    lines = read();
+    QVERIFY(lines.contains(QStringLiteral("Exec=")));
+    QVERIFY(lines.contains(QStringLiteral("Hidden=true")));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("morvaline.desktop")});
+}
+
+QTEST_GUILESS_MAIN(TestLinuxBackend)
+#include "tst_linuxbackend.moc"
