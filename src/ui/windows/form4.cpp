@@ -24,6 +24,9 @@ Form4::Form4(QWidget* parent)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(Label1, 360, 240, 7335, 615);
 
+    // The button has the focus when the window opens; Enter or Space closes it.
+    Command1->setAutoDefault(true);
+    Command1->setFocus();
     setFocusProxy(Command1);
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
