@@ -46,6 +46,7 @@ private Q_SLOTS:
     void lateTickGoesBelowZero();
     void restoreWhileMainWindowVisibleDoesNothing();
     void countsOnTheMonotonicClock();
+    void pausesGiveNoTimeAway();
 };
 
 void TestForm3::caption_data() {
@@ -151,6 +152,21 @@ void TestForm3::countsOnTheMonotonicClock() {
     p.tick();
     p.tick();
     QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("599"));
+}
+
+void TestForm3::pausesGiveNoTimeAway() {
+    Playing p(QStringLiteral("600"));
+    // Ten periods of 1.9 s each, paused just before the second ends: 19 s of play.
+    for (int period = 0; period < 10; ++period) {
+        if (period > 0)
+            p.form1.cmdStartStop_Click();
+        for (int i = 0; i < 7; ++i)
+            p.tick();
+        p.fx.fake.clock.advance(150);
+        p.form3->showNormal();
+        QTRY_VERIFY(!p.form3->isVisible());
+    }
+    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("581"));
 }
 
 QTEST_MAIN(TestForm3)

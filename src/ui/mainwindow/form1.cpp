@@ -83,7 +83,12 @@ Form1::Form1(GuardContext& context, QWidget* parent)
     tmrShowTime.start();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The other windows are top-level windows of their own (Form3 needs its own taskbar
+    // button), so they are not Qt children; they go with this one.
+    delete form3;
+    delete form4;
+}
 
 void Form1::buildControls() {
     Frame1 = new QFrame(this);

@@ -40,18 +40,22 @@ Form3::Form3(GuardContext& context, PlayHost& host, QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, &Form3::Timer1_Tick);
 }
 
-qint64 Form3::nowSecond() const {
-    return ctx_.platform.clock.monotonicMs() / 1000;
+qint64 Form3::nowMs() const {
+    return ctx_.platform.clock.monotonicMs();
 }
 
 void Form3::StartTm() {
-    StartSecond = nowSecond();
+    // Whole seconds are counted from the period's own start, so the part of a second that a
+    // pause cut off is carried into the next period instead of being given away.
+    StartMs = nowMs() - CarryMs;
     LeftAtStart = ReadSeconds(ctx_.store.table[RemainingToday]).value_or(0);
     ElapsedSeconds = 0;
 }
 
 qint64 Form3::updateRemaining() {
-    ElapsedSeconds = nowSecond() - StartSecond;
+    const qint64 playedMs = nowMs() - StartMs;
+    ElapsedSeconds = playedMs / 1000;
+    CarryMs = playedMs % 1000;
     const qint64 left = LeftAtStart - ElapsedSeconds;
     ctx_.store.table[RemainingToday] = QString::number(left);
     return left;
@@ -112,6 +116,8 @@ void Form3::Pause() {
 }
 
 void Form3::Unload() {
+    // Whatever ends the program also ends the play period: its time is kept.
+    SavePlayTime();
     unloaded_ = true;
     Timer1.stop();
     hide();

@@ -35,10 +35,14 @@ public:
     bool playing() const { return Timer1.isActive(); }
 
     QTimer Timer1;
-    qint64 StartSecond = 0;
+    // Monotonic milliseconds at the start of the period, moved back by the part of a second
+    // that earlier periods played but did not count yet.
+    qint64 StartMs = 0;
     qint64 LeftAtStart = 0;
     qint64 ElapsedSeconds = 0;
     qint16 SaveCountdown = 0;
+    // Play of the last period not yet counted in whole seconds (under one second).
+    qint64 CarryMs = 0;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -47,7 +51,7 @@ protected:
 
 private:
     void Pause();
-    qint64 nowSecond() const;
+    qint64 nowMs() const;
     qint64 updateRemaining();
 
     GuardContext& ctx_;

@@ -1,0 +1,352 @@
+// Many random days of a child, a parent and a computer, driven through the real objects on
+// the fake platform. After every step the promises a parent relies on are checked.
+//
+//   SIM_SEEDS=N   how many seeds to run (default 8, 60 days each)
+//   SIM_SEED=S    replay one seed
+//   SIM_DAYS=D    days per seed
+#include "fakes/fakeplatform.h"
+#include "settings/settingsstore.h"
+#include "timerules/clocktext.h"
+#include "ui/common/context.h"
+#include "ui/common/filteredlineedit.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/windows/form3.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace morvaline;
+using namespace morvaline::test;
+using morvaline::ui::Form1;
+
+namespace {
+
+const QString kParent = QStringLiteral("PARENT7");
+
+struct Failure {
+    QString what;
+};
+
+// One seed's world: the computer (fake platform and settings folder) and the guard running
+// on it, started and ended again and again.
+class World {
+public:
+    World(quint32 seed, const QString& folder) : rng_(seed), folder_(folder) {
+        // Any season: some runs cross the switches to and from summer time.
+        fake_.clock.setLocal(QDateTime(QDate(2026, 1, 1).addDays(pick(0, 364)), QTime(8, 0)));
+        const int from = pick(6 * 60, 16 * 60);  // minutes
+        const int to = pick(from + 30, 23 * 60 + 59);
+        const int duration = pick(1, std::min(to - from, 90));
+        fromMinutes_ = from;
+        toMinutes_ = to;
+        durationSeconds_ = duration * 60;
+        lock_ = pick(0, 1) == 1;
+        SettingsStore store;
+        store.EnsureSettingsFile(folder_);
+        store.LoadSettings();
+        store.table[Password] = kParent;
+        store.table[AllowedFrom] = hhmm(from);
+        store.table[AllowedTo] = hhmm(to);
+        store.table[DailyDuration] = hhmm(duration);
+        store.table[ClockLock] = SwitchText(lock_);
+        store.SaveSettings();
+    }
+
+    // How much of each kind happened, to see that the days were eventful.
+    std::map<QString, int> stats;
+
+    void runDays(int days) {
+        const QDate last = fake_.clock.localNow().date().addDays(days);
+        while (fake_.clock.localNow().date() < last) {
+            // The computer is off for a while, then started, mostly when play is allowed.
+            fake_.clock.advance(qint64(pick(10, 3 * 60)) * 60 * 1000);
+            const QDateTime now = fake_.clock.localNow();
+            const int minute = now.time().hour() * 60 + now.time().minute();
+            if ((minute <= fromMinutes_ || minute >= toMinutes_) && pick(0, 9) < 7) {
+                const int target = pick(fromMinutes_ + 1, toMinutes_ - 1);
+                const QDate day = minute < target ? now.date() : now.date().addDays(1);
+                fake_.clock.advance(now.msecsTo(QDateTime(day, QTime(target / 60, target % 60))));
+            }
+            session();
+        }
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    static QString hhmm(int minutes) {
+        return QStringLiteral("%1.%2")
+            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    void fail(const QString& what) { throw Failure{what}; }
+
+    QString fileSlot(int slot) {
+        SettingsStore store;
+        if (!store.EnsureSettingsFile(folder_) || !store.LoadSettings())
+            fail(QStringLiteral("the settings file cannot be read"));
+        return store.table[slot];
+    }
+
+    // The checks made after every step.
+    void checkInvariants() {
+        if (fileSlot(Password) != kParent)
+            fail(QStringLiteral("the file's password is no longer the parent's"));
+        for (const auto& [epoch, played] : played_) {
+            // Under a second of each program run's last period is not counted (the file keeps
+            // whole seconds), and the last tick may come a quarter second late.
+            const double allowed = durationSeconds_ + lost_[epoch] + runsWithPlay_[epoch] + 1.0;
+            if (played > allowed)
+                fail(QStringLiteral("day %1 (%2): played %3 s, allowed %4 s")
+                         .arg(epoch)
+                         .arg(epochDay_)
+                         .arg(played)
+                         .arg(allowed));
+        }
+        const int sets = int(fake_.clock.setCalls.size()) - setsSeen_;
+        setsSeen_ += sets;
+        if (sets > allowedSets_)
+            fail(QStringLiteral("the clock was set %1 times without tampering").arg(sets));
+        if (sets < requiredSets_)
+            fail(QStringLiteral("a change of the clock was not undone"));
+        allowedSets_ = requiredSets_ = 0;
+    }
+
+    // Time passing in the running guard, timers stepped as the event loop would.
+    void pass(int ms) {
+        for (int t = 0; t < ms && running(); t += 250) {
+            const bool playing = form1_->form3 && form1_->form3->playing();
+            fake_.clock.advance(250);
+            if (playing) {
+                played_[epoch_] += 0.25;
+                form1_->form3->Timer1_Tick();
+            }
+            if (!running())
+                break;
+            if ((fake_.clock.mono / 250) % 4 == 0) {
+                form1_->ShowTimeTick();
+                if (form1_->tmrOff.isActive())
+                    form1_->OffTick();
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+
+    bool running() const { return form1_ && fake_.power.calls.isEmpty() && ended_.isEmpty(); }
+
+    void start() {
+        fake_.power.calls.clear();
+        ended_.clear();
+        ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_));
+        ctx_->endProgram = [this](int status) { ended_ << status; };
+        ctx_->processEvents = [] {};
+        if (!ctx_->store.EnsureSettingsFile(folder_) || !ctx_->store.LoadSettings())
+            fail(QStringLiteral("the guard could not load its settings"));
+        form1_ = std::make_unique<Form1>(*ctx_);
+        playedThisRun_ = false;
+        form1_->Form_Load();
+        form1_->show();
+        epochSeen();
+    }
+
+    // Each refill of the day's time opens a new account (a day text seen again, after the
+    // clock was moved back with the lock off, is a new account too).
+    void epochSeen() {
+        if (ctx_->store.table[LastDate] != epochDay_) {
+            epochDay_ = ctx_->store.table[LastDate];
+            ++epoch_;
+        }
+    }
+
+    void stop() {
+        form1_.reset();
+        ctx_.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void session() {
+        start();
+        checkInvariants();
+        for (int step = 0; step < 40 && running(); ++step) {
+            const int action = pick(0, 99);
+            if (trace_)
+                qInfo("%s action %d played %.2f epoch %d remaining %s playing %d",
+                      qPrintable(fake_.clock.localNow().toString(Qt::ISODate)), action,
+                      played_[epoch_], epoch_, qPrintable(ctx_->store.table[RemainingToday]),
+                      int(form1_->form3->playing()));
+            if (action < 25) {
+                pass(pick(1, 600) * 1000);
+            } else if (action < 50) {
+                if (!form1_->isVisible())
+                    continue;  // "Старт" is on the main window, hidden during play
+                const bool wasPlaying = form1_->form3->playing();
+                form1_->cmdStartStop_Click();
+                epochSeen();
+                if (!wasPlaying && form1_->form3->playing()) {
+                    ++stats[QStringLiteral("play periods")];
+                    if (!playedThisRun_) {
+                        playedThisRun_ = true;
+                        ++runsWithPlay_[epoch_];
+                    }
+                    const QTime now = fake_.clock.localNow().time();
+                    const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
+                    const auto from = ReadClockText(ctx_->store.table[AllowedFrom]);
+                    const auto to = ReadClockText(ctx_->store.table[AllowedTo]);
+                    if (!(s > from->totalSeconds() && s < to->totalSeconds()))
+                        fail(QStringLiteral("play started at %1, outside the interval")
+                                 .arg(now.toString()));
+                }
+            } else if (action < 60) {
+                if (form1_->form3->playing()) {
+                    ++stats[QStringLiteral("pauses")];
+                    if (pick(0, 1))
+                        form1_->form3->showNormal();
+                    else
+                        form1_->form3->close();
+                    QCoreApplication::processEvents();
+                }
+            } else if (action < 67) {
+                // The child moves the clock.
+                static const qint64 jumps[] = {15'000,     -5'000,      3'600'000,       -3'600'000,
+                                               86'400'000, -86'400'000, 7 * 86'400'000LL};
+                const bool watched = lock_ && form1_->clockGuard.hasBaseline();
+                ++stats[watched ? QStringLiteral("clock changes undone")
+                                : QStringLiteral("clock changes unwatched")];
+                fake_.clock.jump(jumps[pick(0, 6)]);
+                allowedSets_ = lock_ ? 1 : 0;
+                requiredSets_ = watched ? 1 : 0;
+                pass(1000);
+            } else if (action < 71) {
+                ++stats[QStringLiteral("suspends")];
+                fake_.clock.suspend(qint64(pick(1, 600)) * 60 * 1000);
+                pass(1000);
+            } else if (action < 78) {
+                // Hovering over the panel or "Старт" asks for access (and may roll the day).
+                if (!form1_->isVisible())
+                    continue;
+                form1_->RefreshPanel(0);
+                epochSeen();
+            } else if (action < 80) {
+                if (!form1_->isVisible())
+                    continue;
+                form1_->txtPass->setText(kParent);
+                form1_->cmdEingang_Click();
+            } else if (action < 83) {
+                // The desktop session ends: SIGTERM.
+                ++stats[QStringLiteral("session ends")];
+                form1_->Terminate();
+                stop();
+            } else if (action < 87) {
+                // Power cut: nothing is saved; what was not on disk yet is lost to the count.
+                ++stats[QStringLiteral("power cuts")];
+                if (form1_->form3->playing()) {
+                    ++stats[QStringLiteral("power cuts in play")];
+                    const double onDisk = fileSlot(RemainingToday).toDouble();
+                    const double inMemory = ctx_->store.table[RemainingToday].toDouble();
+                    const double lost = std::max(0.0, onDisk - inMemory);
+                    if (lost > 61)
+                        fail(QStringLiteral("a power cut lost %1 s of play").arg(lost));
+                    lost_[epoch_] += lost;
+                }
+                stop();
+            } else if (action < 91) {
+                // Midnight or a daylight-saving switch comes along.
+                const QDateTime now = fake_.clock.localNow();
+                const qint64 toMidnight =
+                    now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) - 2000;
+                if (toMidnight > 0 && toMidnight < 3 * 3600 * 1000) {
+                    ++stats[QStringLiteral("midnights")];
+                    fake_.clock.advance(toMidnight);
+                }
+                pass(5000);
+            } else {
+                pass(pick(1, 20) * 1000);
+            }
+            if (ctx_)
+                checkInvariants();
+            if (!ctx_)
+                break;
+        }
+        // The guard ends the session one way or another.
+        if (ctx_) {
+            while (running())
+                pass(60 * 1000);
+            ++stats[fake_.power.calls.isEmpty() ? QStringLiteral("parent left")
+                                                : QStringLiteral("shutdowns")];
+            stop();
+        }
+        checkInvariants();
+    }
+
+    std::mt19937 rng_;
+    QString folder_;
+    FakePlatform fake_;
+    std::unique_ptr<GuardContext> ctx_;
+    std::unique_ptr<Form1> form1_;
+    QList<int> ended_;
+    int durationSeconds_ = 0;
+    int fromMinutes_ = 0;
+    int toMinutes_ = 0;
+    bool lock_ = true;
+    int setsSeen_ = 0;
+    int allowedSets_ = 0;   // in this step
+    int requiredSets_ = 0;  // in this step
+    int epoch_ = 0;
+    QString epochDay_;
+    std::map<int, double> played_;
+    std::map<int, double> lost_;
+    std::map<int, int> runsWithPlay_;
+    bool playedThisRun_ = false;
+    const bool trace_ = qEnvironmentVariableIsSet("SIM_TRACE");
+};
+
+int EnvInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+}  // namespace
+
+class TestSimulation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void days();
+};
+
+void TestSimulation::days() {
+    const int days = EnvInt("SIM_DAYS", 60);
+    QList<quint32> seeds;
+    if (qEnvironmentVariableIsSet("SIM_SEED")) {
+        seeds << quint32(EnvInt("SIM_SEED", 1));
+    } else {
+        for (int i = 0; i < EnvInt("SIM_SEEDS", 8); ++i)
+            seeds << quint32(1000 + i);
+    }
+    for (const quint32 seed : seeds) {
+        // Memory-backed when possible: the guard flushes every save to disk.
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+        QTemporaryDir dir(base + QStringLiteral("/morvaline-sim-XXXXXX"));
+        World world(seed, dir.path());
+        try {
+            world.runDays(days);
+            QStringList counts;
+            for (const auto& [what, n] : world.stats)
+                counts << QStringLiteral("%1 %2").arg(n).arg(what);
+            qInfo("seed %u, %d days: %s", seed, days, qPrintable(counts.join(u", ")));
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1 (replay: SIM_SEED=%1): %2").arg(seed).arg(failure.what)));
+        }
+    }
+}
+
+QTEST_MAIN(TestSimulation)
+#include "tst_simulation.moc"
