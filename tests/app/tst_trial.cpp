@@ -217,7 +217,11 @@ void TestTrial::secondCopyEndsAtOnce() {
     timer.start();
     auto second = home.start();
     QVERIFY(second->waitForFinished(5000));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // A second, or what a slow (sanitizer) build of the program is given.
+    const int limit = qEnvironmentVariableIsSet("MORVALINE_START_LIMIT_MS")
+                          ? qEnvironmentVariableIntValue("MORVALINE_START_LIMIT_MS")
+                          : 1000;
+    QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
