@@ -38,16 +38,17 @@ struct TrialHome {
         return dir.filePath(QStringLiteral("config/morvaline-trial/rivirev.txt"));
     }
 
-    void writeSettings(const QByteArray& password) {
+    void writeSettings(const QByteArray& password, const QByteArray& duration = "02.00",
+                       const QByteArray& clockLock = "JA") {
         QFile f(settingsFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"" + password +
-                "\"\r\n\"02.00\"\r\n\"00.00\"\r\n\"23.59\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n"
-                "\"JA\"\r\n");
+        f.write("\"" + password + "\"\r\n\"" + duration +
+                "\"\r\n\"00.00\"\r\n\"23.59\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n\"" +
+                clockLock + "\"\r\n");
     }
 
     // Starts the trial; `speed` above 1 runs its clocks that many times faster.
-    std::unique_ptr<QProcess> start(int speed = 1) {
+    std::unique_ptr<QProcess> start(int speed = 1, const QString& timestampFile = QString()) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
@@ -59,6 +60,14 @@ struct TrialHome {
         if (speed > 1) {
             env.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary());
             env.insert(QStringLiteral("FAKETIME"), QStringLiteral("+0 x%1").arg(speed));
+        }
+        if (!timestampFile.isEmpty()) {
+            // The wall clock follows the file; the monotonic and boot clocks stay real, as
+            // when somebody sets the system time.
+            env.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary());
+            env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), timestampFile);
+            env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+            env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
         }
         process->setProcessEnvironment(env);
         process->start(kTrial, {});
@@ -114,19 +123,13 @@ void Type(const QString& text) {
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
 }
 
-// A window manager on the test's X display, for focus and activation.
-struct WindowManager {
-    QProcess openbox;
-    WindowManager() {
-        openbox.start(QStringLiteral("openbox"), {});
-        openbox.waitForStarted();
-        QTest::qWait(500);
-    }
-    ~WindowManager() {
-        openbox.kill();
-        openbox.waitForFinished(5000);
-    }
-};
+// Saves what the screen shows now as build/e2e-screenshots/<name>.png.
+void Screenshot(const QString& name) {
+    const QString dir = QStringLiteral(MORVALINE_ARTIFACTS);
+    QDir().mkpath(dir);
+    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                   dir + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
 
 const QByteArray kDefaultFile =
     "\"7403518629\"\r\n\"02.00\"\r\n\"07.00\"\r\n\"23.55\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n"
@@ -158,6 +161,9 @@ private Q_SLOTS:
     void firstStartPasswordThenMainWindow();
     void firstStartCancelLeavesTheFile();
     void sigtermDuringPlayKeepsTheTimeLeft();
+    void childPlaysPausesAndUsesTheTimeUp();
+    void parentLeavesWithThePassword();
+    void clockChangeIsUndoneWithANotice();
 };
 
 void TestTrial::nobodyActsShutdownAfter200Seconds() {
@@ -241,12 +247,12 @@ void TestTrial::secondCopyEndsAtOnce() {
 void TestTrial::firstStartPasswordThenMainWindow() {
     if (!qEnvironmentVariableIsSet("DISPLAY"))
         QSKIP("needs an X display");
-    WindowManager wm;
     TrialHome home;
     auto trial = home.start();
     const QString dialog = WaitForWindow(QString::fromUtf8("Morvaline - Настройки"));
     QVERIFY(!dialog.isEmpty());
     QCOMPARE(ReadFile(home.settingsFile()), kDefaultFile);
+    Screenshot(QStringLiteral("first-start-settings-dialog"));
 
     // The focus opens on the from-time; five tabs on is the new password.
     Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
@@ -266,6 +272,7 @@ void TestTrial::firstStartPasswordThenMainWindow() {
     QVERIFY2(
         title.contains(QRegularExpression(QString::fromUtf8("До выключения: (200|199|198) сек"))),
         qPrintable(title));
+    Screenshot(QStringLiteral("first-start-main-window"));
     QVERIFY(WaitForWindow(QString::fromUtf8("Morvaline - Настройки"), 500).isEmpty());
     QCOMPARE(trial->state(), QProcess::Running);
     Stop(*trial);
@@ -275,7 +282,6 @@ void TestTrial::firstStartPasswordThenMainWindow() {
 void TestTrial::firstStartCancelLeavesTheFile() {
     if (!qEnvironmentVariableIsSet("DISPLAY"))
         QSKIP("needs an X display");
-    WindowManager wm;
     TrialHome home;
     auto trial = home.start();
     const QString dialog = WaitForWindow(QString::fromUtf8("Morvaline - Настройки"));
@@ -296,7 +302,6 @@ void TestTrial::firstStartCancelLeavesTheFile() {
 void TestTrial::sigtermDuringPlayKeepsTheTimeLeft() {
     if (!qEnvironmentVariableIsSet("DISPLAY"))
         QSKIP("needs an X display");
-    WindowManager wm;
     TrialHome home;
     home.writeSettings("PARENT");
     auto trial = home.start();
@@ -317,6 +322,128 @@ void TestTrial::sigtermDuringPlayKeepsTheTimeLeft() {
     QCOMPARE(lines.size(), 9);
     const int left = lines.at(6).mid(1, lines.at(6).size() - 3).toInt();
     QVERIFY2(left >= 7180 && left <= 7197, lines.at(6).constData());
+}
+
+namespace {
+
+// The number in "До выключения: N сек." of a window's title; -1 when there is none.
+int OffCounter(const QString& window) {
+    static const QRegularExpression counter(QString::fromUtf8(R"(До выключения: (\d+) сек\.)"));
+    const auto match =
+        counter.match(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+void TestTrial::childPlaysPausesAndUsesTheTimeUp() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    constexpr int kSpeed = 10;
+    TrialHome home;
+    home.writeSettings("PARENT", "00.01", "NEIN");  // one minute a day
+    auto trial = home.start(kSpeed);
+    const QString main = WaitForWindow(QString::fromUtf8("До выключения"));
+    QVERIFY(!main.isEmpty());
+    Screenshot(QStringLiteral("play-main-window"));
+
+    // "Старт": the main window goes, the taskbar window counts.
+    Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    const QString clock = WaitForWindow(QString::fromUtf8("ещё 0h "), 15000, false);
+    QVERIFY(!clock.isEmpty());
+    QTRY_VERIFY(WaitForWindow(QString::fromUtf8("До выключения"), 100).isEmpty());
+    const int counterAtStart = OffCounter(main);
+    QVERIFY(counterAtStart > 0 && counterAtStart < 200);
+    const QString early = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), clock});
+    QTest::qWait(1500);
+    const QString later = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), clock});
+    QVERIFY2(early != later, qPrintable(early + QStringLiteral(" / ") + later));
+    Screenshot(QStringLiteral("play-running"));
+
+    // The taskbar window restored: a pause, the main window back, its counter going on from
+    // where it stopped.
+    Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), clock});
+    QVERIFY(!WaitForWindow(QString::fromUtf8("До выключения")).isEmpty());
+    const int counterAfterPause = OffCounter(main);
+    QVERIFY2(counterAfterPause <= counterAtStart && counterAfterPause > counterAtStart - 10,
+             qPrintable(QStringLiteral("%1 then %2").arg(counterAtStart).arg(counterAfterPause)));
+    Screenshot(QStringLiteral("play-paused"));
+
+    // Play again: "Старт" has the focus it had.
+    Keys(main, {QStringLiteral("space")});
+    QTRY_VERIFY(WaitForWindow(QString::fromUtf8("До выключения"), 100).isEmpty());
+    // The minute is used up: the computer is switched off, nothing left in the file.
+    QVERIFY(trial->waitForFinished(30000));
+    QCOMPARE(trial->exitCode(), 0);
+    const QString errors = QString::fromUtf8(trial->readAllStandardError());
+    QVERIFY2(errors.split(QLatin1Char('\n')).contains(QStringLiteral("morvaline-trial: shutdown")),
+             qPrintable(errors));
+    QCOMPARE(ReadFile(home.settingsFile()).split('\n').value(6), QByteArray("\"0\"\r"));
+}
+
+void TestTrial::parentLeavesWithThePassword() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    TrialHome home;
+    home.writeSettings("PARENT");
+    auto trial = home.start();
+    const QString main = WaitForWindow(QString::fromUtf8("До выключения"));
+    QVERIFY(!main.isEmpty());
+    // Three tabs on from "Выключить Комп." is the password box.
+    Keys(main, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    Type(QStringLiteral("parent"));
+    Screenshot(QStringLiteral("parent-password-typed"));
+    Keys(main, {QStringLiteral("Tab"), QStringLiteral("space")});
+    QVERIFY(trial->waitForFinished(10000));
+    QCOMPARE(trial->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trial->exitCode(), 0);
+    const QString errors = QString::fromUtf8(trial->readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("shutdown")), qPrintable(errors));
+}
+
+void TestTrial::clockChangeIsUndoneWithANotice() {
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        QSKIP("needs an X display");
+    QVERIFY2(!FakeTimeLibrary().isEmpty(), "libfaketime is needed (package faketime)");
+    TrialHome home;
+    home.writeSettings("PARENT");
+    const QString stamp = home.dir.filePath(QStringLiteral("faketime"));
+    const auto setOffset = [&stamp](const QByteArray& offset) {
+        QFile f(stamp);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(offset + "\n");
+    };
+    setOffset("+0");
+    auto trial = home.start(1, stamp);
+    const QString main = WaitForWindow(QString::fromUtf8("До выключения"));
+    QVERIFY(!main.isEmpty());
+    QTest::qWait(1000);
+
+    // The child moves the clock a minute on.
+    setOffset("+60");
+    QStringList notices;
+    QElapsedTimer timer;
+    timer.start();
+    while (notices.isEmpty() && timer.elapsed() < 10000) {
+        const QString ids = Run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(trial->processId())});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // The notice window has no title at all.
+            if (Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).isEmpty())
+                notices << id;
+        }
+        QTest::qWait(100);
+    }
+    QVERIFY(!notices.isEmpty());
+    Screenshot(QStringLiteral("clock-notice"));
+    Stop(*trial);
+    const QString errors = QString::fromUtf8(trial->readAllStandardError());
+    QVERIFY2(errors.contains(QRegularExpression(QStringLiteral(
+                 "morvaline-trial: set time \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))),
+             qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("morvaline-trial: beep")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestTrial)

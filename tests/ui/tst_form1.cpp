@@ -317,7 +317,7 @@ void TestForm1::clockChangeShowsNotice() {
     QVERIFY(s.form1.form4);
     QVERIFY(s.form1.form4->isVisible());
     QCOMPARE(s.form1.form4->Label1->text(), kTimeNoticeText);
-    QCOMPARE(s.form1.form4->windowTitle(), QString());
+    QCOMPARE(s.form1.form4->windowTitle().trimmed(), QString());
     QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
     // A second change goes to the same open window.
     QPointer<ui::Form4> first = s.form1.form4;

@@ -14,7 +14,8 @@ Form4::Form4(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    // No caption. Qt shows the program's name for an empty title; one blank shows nothing.
+    setWindowTitle(QStringLiteral(" "));
     setFixedSize(TwipsSize(7980, 1755));
 
     Command1 = new QPushButton(texts::kOk, this);
