@@ -1,9 +1,12 @@
 #include "filteredlineedit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 
 namespace morvaline::ui {
 
@@ -14,9 +17,30 @@ FilteredLineEdit::FilteredLineEdit(Filter filter, QWidget* parent)
     setAcceptDrops(false);
 }
 
+namespace {
+
+// The application's style, but passwords shown as "*". A style sheet would do the same at
+// the price of the whole style-sheet machinery in memory.
+class StarEchoStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
 void FilteredLineEdit::setStarEcho() {
+    static QPointer<StarEchoStyle> style;
+    if (!style) {
+        style = new StarEchoStyle;
+        style->setParent(qApp);
+    }
+    setStyle(style);
     setEchoMode(QLineEdit::Password);
-    setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
 bool FilteredLineEdit::discardKey(const QKeyEvent*) const {

@@ -196,15 +196,28 @@ void Form1::OffTick() {
 }
 
 void Form1::ShowTimeTick() {
-    const sys::Clock& clock = ctx_.platform.clock;
-    const QString caption =
-        MainCaption(clock.localNow().time().toString(clock.timeFormat()), tmrOffTag);
-    if (caption != caption_) {
-        caption_ = caption;
-        setWindowTitle(caption);
-    }
+    updateCaption();
     clockGuard.ClockGuardTick(settingsDialog && settingsDialog->isVisible(),
                               ctx_.store.table[ClockLock]);
+}
+
+void Form1::updateCaption() {
+    // The caption shows whole seconds: it is composed only when the second or the counter has
+    // changed, and not while the window is hidden (the first tick after showing it does).
+    if (!isVisible())
+        return;
+    const sys::Clock& clock = ctx_.platform.clock;
+    const qint64 second = clock.wallMs() / 1000;
+    if (second == captionSecond_ && tmrOffTag == captionTag_)
+        return;
+    captionSecond_ = second;
+    captionTag_ = tmrOffTag;
+    setWindowTitle(MainCaption(clock.localNow().time().toString(clock.timeFormat()), tmrOffTag));
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    captionSecond_ = -1;  // the next tick writes the caption afresh
 }
 
 void Form1::Command1_Click() {

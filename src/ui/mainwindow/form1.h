@@ -110,6 +110,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -117,8 +118,11 @@ private:
     void Unload();
     void showHint(QObject* control);
 
+    void updateCaption();
+
     GuardContext& ctx_;
-    QString caption_;
+    qint64 captionSecond_ = -1;
+    QString captionTag_;
 };
 
 // The caption: the clock and the seconds to the forced shutdown.

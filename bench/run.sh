@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds in release mode and prints the benchmark table (about three minutes). The guard runs
+# as morvaline-trial, beside a bare Qt window, in a private X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release --target morvaline-trial bench_barewindow bench_core bench_run
+dbus-run-session -- tests/app/with_x.sh build-release/bench/bench_run \
+  build-release/morvaline-trial build-release/bench/bench_barewindow build-release/bench/bench_core
