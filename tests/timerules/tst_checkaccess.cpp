@@ -32,6 +32,8 @@ private Q_SLOTS:
     void malformedSlotsUseDefaults_data();
     void malformedSlotsUseDefaults();
     void dateSeparator();
+    void readingSlots_data();
+    void readingSlots();
     void failedSaveKeepsTheDay();
 
 private:
@@ -253,6 +255,72 @@ void TestCheckAccess::failedSaveKeepsTheDay() {
     QVERIFY(CheckAccess(store_, clock).Allowed);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("7200"));
     QCOMPARE(store_.table[LastDate], QStringLiteral("12.12.26"));
+}
+
+void TestCheckAccess::readingSlots_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("day");      // empty: not a date
+    QTest::addColumn<QString>("seconds");  // empty: not a number
+    QTest::newRow("day text") << "01.01.99"
+                              << "01.01.99"
+                              << "";
+    QTest::newRow("single digits") << "1.2.26"
+                                   << "01.02.26"
+                                   << "";
+    QTest::newRow("other separators") << "1/2-26"
+                                      << "01.02.26"
+                                      << "";
+    QTest::newRow("29 February of a leap year") << "29.02.28"
+                                                << "29.02.28"
+                                                << "";
+    QTest::newRow("29 February otherwise") << "29.02.27"
+                                           << ""
+                                           << "";
+    QTest::newRow("four-digit year") << "01.01.1999"
+                                     << ""
+                                     << "";
+    QTest::newRow("two separators") << "12..26"
+                                    << ""
+                                    << "";
+    QTest::newRow("no separators") << "121226"
+                                   << ""
+                                   << "121226";
+    QTest::newRow("blank before") << " 12.12.26"
+                                  << ""
+                                  << "";
+    QTest::newRow("month 13") << "01.13.26"
+                              << ""
+                              << "";
+    QTest::newRow("minus one") << "-1"
+                               << ""
+                               << "-1";
+    QTest::newRow("leading zeros") << "007"
+                                   << ""
+                                   << "7";
+    QTest::newRow("minus alone") << "-"
+                                 << ""
+                                 << "";
+    QTest::newRow("plus sign") << "+5"
+                               << ""
+                               << "";
+    QTest::newRow("exponent") << "1e3"
+                              << ""
+                              << "";
+    QTest::newRow("fifteen digits") << "999999999999999"
+                                    << ""
+                                    << "999999999999999";
+    QTest::newRow("sixteen digits") << "9999999999999999"
+                                    << ""
+                                    << "";
+}
+
+void TestCheckAccess::readingSlots() {
+    QFETCH(QString, text);
+    QFETCH(QString, day);
+    QFETCH(QString, seconds);
+    QCOMPARE(NormalizeDayText(text, QStringLiteral(".")).value_or(QString()), day);
+    const auto read = ReadSeconds(text);
+    QCOMPARE(read ? QString::number(*read) : QString(), seconds);
 }
 
 QTEST_GUILESS_MAIN(TestCheckAccess)
