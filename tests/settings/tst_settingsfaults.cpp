@@ -1,5 +1,6 @@
 // What the machine can do to the settings file: every case ends with the old file intact or
 // a clear failure, never a crash and never a file without the parent's password.
+#include "fakes/files.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
@@ -13,23 +14,14 @@
 #include <csignal>
 
 using namespace morvaline;
+using morvaline::test::ReadAll;
+using morvaline::test::WriteAll;
 
 namespace {
 
 const QByteArray kParentFile =
     "\"PARENT\"\r\n\"01.15\"\r\n\"15.30\"\r\n\"18.00\"\r\n\"JA\"\r\n\"12.12.26\"\r\n\"4500\"\r\n"
     "\"JA\"\r\n";
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Runs `body` in a child process as a user without rights to the folder (nobody when this
 // runs as root); its exit status is the result.

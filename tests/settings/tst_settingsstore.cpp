@@ -1,3 +1,4 @@
+#include "fakes/files.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
@@ -9,25 +10,14 @@
 #include <csignal>
 
 using namespace morvaline;
+using morvaline::test::ReadAll;
+using morvaline::test::WriteAll;
 
 namespace {
 
 const QByteArray kDefaultFile =
     "\"7403518629\"\r\n\"02.00\"\r\n\"07.00\"\r\n\"23.55\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n"
     "\"JA\"\r\n";
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Writes beyond `bytes` fail with EFBIG for this process, root included.
 class FileSizeLimit {

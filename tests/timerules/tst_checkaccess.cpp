@@ -1,4 +1,5 @@
 #include "fakes/fakeclock.h"
+#include "fakes/files.h"
 #include "timerules/checkaccess.h"
 
 #include <QDir>
@@ -8,15 +9,10 @@
 
 using namespace morvaline;
 using morvaline::test::FakeClock;
+using morvaline::test::ReadAll;
+using morvaline::test::WriteAll;
 
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class TestCheckAccess : public QObject {
     Q_OBJECT
