@@ -4,6 +4,7 @@
 #include "system/singleinstance.h"
 #include "system/terminationwatcher.h"
 #include "ui/common/context.h"
+#include "ui/common/guardstyle.h"
 #include "ui/common/texts.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ namespace morvaline {
 int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName) {
     // Windows are hidden and shown all the time; the guard ends only when it decides to.
     app.setQuitOnLastWindowClosed(false);
+    ui::InstallGuardStyle();
 
     sys::SingleInstance instance(instanceName);
     if (!instance.acquire())

@@ -1,6 +1,7 @@
 #include "expectedtexts.h"
 #include "guardfixture.h"
 #include "ui/common/filteredlineedit.h"
+#include "ui/common/guardstyle.h"
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
@@ -37,6 +38,7 @@ class TestForm1 : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { ui::InstallGuardStyle(); }
     void startUpText_data();
     void startUpText();
     void layout();

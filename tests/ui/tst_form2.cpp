@@ -1,5 +1,6 @@
 #include "expecteddialogtexts.h"
 #include "guardfixture.h"
+#include "ui/common/guardstyle.h"
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
@@ -75,6 +76,7 @@ class TestForm2 : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { ui::InstallGuardStyle(); }
     void loading_data();
     void loading();
     void infoText();

@@ -17,29 +17,8 @@ FilteredLineEdit::FilteredLineEdit(Filter filter, QWidget* parent)
     setAcceptDrops(false);
 }
 
-namespace {
-
-// The application's style, but passwords shown as "*". A style sheet would do the same at
-// the price of the whole style-sheet machinery in memory.
-class StarEchoStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-}  // namespace
-
 void FilteredLineEdit::setStarEcho() {
-    static QPointer<StarEchoStyle> style;
-    if (!style) {
-        style = new StarEchoStyle;
-        style->setParent(qApp);
-    }
-    setStyle(style);
+    // The application's style (GuardStyle) shows each character as "*".
     setEchoMode(QLineEdit::Password);
 }
 
