@@ -16,8 +16,6 @@ public:
     // True when this is the only copy; the lock is then held until this object goes.
     bool acquire();
 
-    QString lockPath() const { return path_; }
-
 private:
     QString path_;
     std::unique_ptr<QLockFile> lock_;

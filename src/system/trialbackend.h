@@ -38,8 +38,6 @@ public:
     bool requestForcedShutdown() override;
     bool write(bool on, const QString& program) override;
 
-    qint64 offsetMs() const { return offsetMs_; }
-
 private:
     void say(const QString& line);
 
