@@ -94,10 +94,13 @@ AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
     const QDateTime now = clock.localNow();
     const QString separator = clock.dateSeparator();
     const QString today = DayText(now.date(), separator);
-    const QString stored = NormalizeDayText(table[LastDate], separator)
-                               .value_or(*NormalizeDayText(DefaultSlot(LastDate), separator));
+    // The defaults are read only for a slot that is not in its form: this runs on every
+    // mouse move over the main window.
+    auto stored = NormalizeDayText(table[LastDate], separator);
+    if (!stored)
+        stored = NormalizeDayText(DefaultSlot(LastDate), separator);
 
-    if (today != stored) {
+    if (today != *stored) {
         table[RemainingToday] = QString::number(ClockSlot(table, DailyDuration).totalSeconds());
         table[LastDate] = today;
         if (!store.SaveSettings())
@@ -108,11 +111,12 @@ AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
     const int nowSeconds = time.hour() * 3600 + time.minute() * 60 + time.second();
     const int from = ClockSlot(table, AllowedFrom).totalSeconds();
     const int to = ClockSlot(table, AllowedTo).totalSeconds();
-    const qint64 remaining =
-        ReadSeconds(table[RemainingToday]).value_or(*ReadSeconds(DefaultSlot(RemainingToday)));
+    auto remaining = ReadSeconds(table[RemainingToday]);
+    if (!remaining)
+        remaining = ReadSeconds(DefaultSlot(RemainingToday));
 
-    return AccessResult{nowSeconds > from && nowSeconds < to && remaining > 0,
-                        FormatRemaining(remaining)};
+    return AccessResult{nowSeconds > from && nowSeconds<to&& * remaining> 0,
+                        FormatRemaining(*remaining)};
 }
 
 }  // namespace morvaline

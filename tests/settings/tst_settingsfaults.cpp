@@ -8,12 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 using namespace morvaline;
+using morvaline::test::FileSizeLimit;
 using morvaline::test::ReadAll;
 using morvaline::test::WriteAll;
 
@@ -99,15 +98,11 @@ void TestSettingsFaults::fullDisk() {
     store.table[RemainingToday] = QStringLiteral("0");
     // The disk is full after every possible number of bytes of the new file.
     for (rlim_t room = 0; room < rlim_t(kParentFile.size()); room += 7) {
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = room;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool saved = store.SaveSettings();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        bool saved = true;
+        {
+            const FileSizeLimit limit(room);
+            saved = store.SaveSettings();
+        }
         QVERIFY2(!saved, qPrintable(QString::number(room)));
         QCOMPARE(ReadAll(store.SettingsPath()), kParentFile);
     }

@@ -152,17 +152,24 @@ void Form2::buildControls() {
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     txtHourAb->setFocus();
 
+    {
+        using namespace texts;
+        hints_ = {{ChkReset, kHintReset},        {cmdNeuPass, kHintNeuPass},
+                  {Command1, kHintCancel},       {Frame1, kHintClockLock},
+                  {optAutoStartJa, kHintAutoJa}, {optAutoStartNein, kHintAutoNein},
+                  {txtNeuPass, kHintNeuPassBox}, {TxtConfPass, kHintConfPass},
+                  {txtHourAb, kHintFrom},        {txtHourBis, kHintTo},
+                  {txtUhrLong, kHintDuration}};
+    }
+
     // Hints: every control with one watches the mouse; nothing else passes moves on to the
     // bare dialog, whose own moves release the OK hint.
     for (QWidget* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_NoMousePropagation);
-    for (QWidget* control : {static_cast<QWidget*>(ChkReset), static_cast<QWidget*>(cmdNeuPass),
-                             static_cast<QWidget*>(cmdOk), static_cast<QWidget*>(Command1),
-                             static_cast<QWidget*>(Frame1), static_cast<QWidget*>(optAutoStartJa),
-                             static_cast<QWidget*>(optAutoStartNein),
-                             static_cast<QWidget*>(txtNeuPass), static_cast<QWidget*>(TxtConfPass),
-                             static_cast<QWidget*>(txtHourAb), static_cast<QWidget*>(txtHourBis),
-                             static_cast<QWidget*>(txtUhrLong), Text1->viewport()}) {
+    QList<QObject*> watched = hints_.keys();
+    watched << cmdOk << Text1->viewport();
+    for (QObject* object : watched) {
+        auto* control = static_cast<QWidget*>(object);
         control->setMouseTracking(true);
         control->installEventFilter(this);
     }
@@ -314,21 +321,14 @@ void Form2::mouseMoveEvent(QMouseEvent* event) {
 
 void Form2::showHint(QObject* control) {
     using namespace texts;
-    const QHash<QObject*, QString> hints = {
-        {ChkReset, kHintReset},        {cmdNeuPass, kHintNeuPass},
-        {Command1, kHintCancel},       {Frame1, kHintClockLock},
-        {optAutoStartJa, kHintAutoJa}, {optAutoStartNein, kHintAutoNein},
-        {txtNeuPass, kHintNeuPassBox}, {TxtConfPass, kHintConfPass},
-        {txtHourAb, kHintFrom},        {txtHourBis, kHintTo},
-        {txtUhrLong, kHintDuration}};
     if (control == Text1->viewport()) {
         InfoText = BuildInfoText();
         ShowSettingsMessage(InfoText, 0, 0);
     } else if (control == cmdOk) {
         if (!ctx_.OkHintBlocked)
             ShowSettingsMessage(kHintOk, 7, 0);
-    } else if (hints.contains(control)) {
-        ShowSettingsMessage(hints.value(control), 7, 0);
+    } else if (hints_.contains(control)) {
+        ShowSettingsMessage(hints_.value(control), 7, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QTimer>
 
 class QCheckBox;
@@ -96,6 +97,8 @@ private:
 
     GuardContext& ctx_;
     SettingsHost& host_;
+    // Each control's hover hint (the OK button's and the panel's are handled apart).
+    QHash<QObject*, QString> hints_;
 };
 
 }  // namespace morvaline::ui
