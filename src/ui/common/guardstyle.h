@@ -4,17 +4,15 @@
 
 namespace morvaline::ui {
 
-// The guard's look: the Fusion style, with passwords shown as "*" and the scroll bars'
-// arrows drawn rather than loaded from image files (which would load every image-format
-// plugin into a program that runs all day).
+// The guard's look: Qt's classic "Windows" style, with passwords shown as "*". It draws
+// everything with plain lines and polygons, so the program loads no image files or
+// image-format plugins and keeps little of the toolkit's drawing code in memory all day.
 class GuardStyle : public QProxyStyle {
 public:
     GuardStyle();
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override;
 };
 
 // Makes it the application's style.

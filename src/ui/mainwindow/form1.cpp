@@ -39,9 +39,11 @@ const QString kRevealCode = QStringLiteral("PLKRTV804");
 
 QGroupBox* MakeFrame(QWidget* parent, const QString& title, int l, int t, int w, int h,
                      double points) {
-    auto* frame = new QGroupBox(title, parent);
-    if (points > 0)
-        frame->setFont(TimesFont(points, true));
+    auto* frame = new QGroupBox(parent);
+    // Even a frame without a title measures its font; the serif face the window already uses
+    // keeps a second font family (and its memory) out of the program.
+    frame->setFont(TimesFont(points, true));
+    frame->setTitle(title);
     Place(frame, l, t, w, h);
     return frame;
 }
@@ -119,7 +121,7 @@ void Form1::buildControls() {
     cmdSetings = MakeButton(FraFater, texts::kSettingsCaption, 240, 1440, 2295, 495, 12);
     cmdEingang = MakeButton(FraFater, texts::kEnterCaption, 240, 2040, 2295, 495, 12);
 
-    Frame2 = MakeFrame(Frame1, QString(), 6480, 4800, 2775, 1455, 0);
+    Frame2 = MakeFrame(Frame1, QString(), 6480, 4800, 2775, 1455, 12);
     Command1 = MakeButton(Frame2, texts::kRestartCaption, 240, 240, 2415, 495, 12);
     Command2 = MakeButton(Frame2, texts::kShutdownCaption, 240, 840, 2415, 495, 12);
 
