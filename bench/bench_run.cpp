@@ -59,6 +59,23 @@ double PssKiB(qint64 pid) {
     return pss.match(QString::fromLatin1(f.readAll())).captured(1).toDouble();
 }
 
+// Other running programs that map Qt's GUI library: PSS splits shared pages among all of
+// them, so a measurement beside them reads low.
+int OtherQtPrograms(qint64 measured) {
+    int count = 0;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || pid == measured)
+            continue;
+        QFile maps(proc.filePath(entry + QStringLiteral("/maps")));
+        if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Gui"))
+            ++count;
+    }
+    return count;
+}
+
 // A home for one run of the trial: settings with a password, the whole day allowed.
 struct Home {
     QTemporaryDir dir;
@@ -120,12 +137,15 @@ void Stop(QProcess& p) {
     }
 }
 
+int sharedWith = 0;
+
 // CPU seconds per hour over a stretch of `seconds`, and the PSS at its end.
 std::pair<double, double> Load(QProcess& p, int seconds) {
     QThread::sleep(2);
     const double before = CpuSeconds(p.processId());
     QThread::sleep(seconds);
     const double used = CpuSeconds(p.processId()) - before;
+    sharedWith = std::max(sharedWith, OtherQtPrograms(p.processId()));
     return {used * 3600.0 / seconds, PssKiB(p.processId())};
 }
 
@@ -245,5 +265,10 @@ int main(int argc, char** argv) {
     row("one CheckAccess, no new day", accessNs / 1000.0, 0, "us", 0, false);
     row("clock jump to undone (median of 7)", Median(undo), 0, "ms", 150, false);
     row("one SaveSettings with the flush to disk", saveUs, 0, "us", 0, false);
+    if (sharedWith > 0)
+        std::printf(
+            "note: %d other Qt program(s) ran beside the measurement; memory (PSS) reads "
+            "low and its ratio is not comparable. Measure on a quiet machine.\n",
+            sharedWith);
     return 0;
 }
