@@ -64,6 +64,8 @@ void PanelTextBox::setText(const QString& text) {
     shown_ = text;
     shown_.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Screen readers get the text the box no longer holds in an editable document.
+    setAccessibleDescription(shown_);
     // A new text is read from its beginning.
     updateScrollRange();
     bar_->setValue(0);
@@ -148,7 +150,9 @@ void PanelTextBox::updateScrollRange() {
     const QFontMetrics metrics(font());
     const QRect r = textRect();
     const int textHeight =
-        metrics.boundingRect(QRect(0, 0, r.width(), r.height()), kTextFlags, shown_).height();
+        shown_.isEmpty()
+            ? 0
+            : metrics.boundingRect(QRect(0, 0, r.width(), r.height()), kTextFlags, shown_).height();
     const int visible = std::max(0, area_->height() - 2 * kMargin);
     bar_->setRange(0, std::max(0, textHeight - visible));
     bar_->setPageStep(std::max(1, visible));

@@ -40,8 +40,8 @@ const QString kRevealCode = QStringLiteral("PLKRTV804");
 QGroupBox* MakeFrame(QWidget* parent, const QString& title, int l, int t, int w, int h,
                      double points) {
     auto* frame = new QGroupBox(parent);
-    // Even a frame without a title measures its font; the serif face the window already uses
-    // keeps a second font family (and its memory) out of the program.
+    // A frame measures its font even without a title; the serif face the window already uses
+    // spares loading the desktop's default face for it.
     frame->setFont(TimesFont(points, true));
     frame->setTitle(title);
     Place(frame, l, t, w, h);
