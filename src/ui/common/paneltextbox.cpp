@@ -15,39 +15,24 @@ namespace {
 // Blank space between the frame and the letters, as a text box leaves it.
 constexpr int kMargin = 4;
 
-class TextArea : public QWidget {
+}  // namespace
+
+class PanelTextArea : public QWidget {
 public:
-    explicit TextArea(PanelTextBox* box) : QWidget(box), box_(box) {}
+    explicit PanelTextArea(PanelTextBox* box) : QWidget(box), box_(box) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), box_->palette().base());
-        p.setFont(box_->font());
-        p.setPen(box_->textColor());
-        p.drawText(box_->textRect(), PanelTextBox::kTextFlags, box_->shownText());
-        if (box_->hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect().adjusted(1, 1, -1, -1);
-            focus.backgroundColor = box_->palette().base().color();
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-        }
-    }
+    void paintEvent(QPaintEvent*) override { box_->paintViewport(this); }
 
     // The wheel over the text moves the scroll bar, as it would over the bar itself.
-    void wheelEvent(QWheelEvent* event) override {
-        QCoreApplication::sendEvent(box_->verticalScrollBar(), event);
-    }
+    void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(box_->bar_, event); }
 
 private:
     PanelTextBox* box_;
 };
 
-}  // namespace
-
 PanelTextBox::PanelTextBox(QWidget* parent)
-    : QFrame(parent), area_(new TextArea(this)), bar_(new QScrollBar(Qt::Vertical, this)) {
+    : QFrame(parent), area_(new PanelTextArea(this)), bar_(new QScrollBar(Qt::Vertical, this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     bar_->setFocusPolicy(Qt::NoFocus);
@@ -87,6 +72,21 @@ QRect PanelTextBox::textRect() const {
     const int width = std::max(1, area_->width() - 2 * kMargin);
     // Tall enough for any panel text; the viewport clips it, the scroll bar moves it.
     return QRect(kMargin, kMargin - bar_->value(), width, 1 << 20);
+}
+
+void PanelTextBox::paintViewport(QWidget* viewport) const {
+    QPainter p(viewport);
+    p.fillRect(viewport->rect(), palette().base());
+    p.setFont(font());
+    p.setPen(textColor());
+    p.drawText(textRect(), kTextFlags, shown_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(viewport);
+        focus.rect = viewport->rect().adjusted(1, 1, -1, -1);
+        focus.backgroundColor = palette().base().color();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, viewport);
+    }
 }
 
 bool PanelTextBox::event(QEvent* event) {
@@ -148,11 +148,8 @@ void PanelTextBox::layoutChildren() {
 
 void PanelTextBox::updateScrollRange() {
     const QFontMetrics metrics(font());
-    const QRect r = textRect();
     const int textHeight =
-        shown_.isEmpty()
-            ? 0
-            : metrics.boundingRect(QRect(0, 0, r.width(), r.height()), kTextFlags, shown_).height();
+        shown_.isEmpty() ? 0 : metrics.boundingRect(textRect(), kTextFlags, shown_).height();
     const int visible = std::max(0, area_->height() - 2 * kMargin);
     bar_->setRange(0, std::max(0, textHeight - visible));
     bar_->setPageStep(std::max(1, visible));

@@ -31,9 +31,6 @@ public:
     QWidget* viewport() const { return area_; }
     QScrollBar* verticalScrollBar() const { return bar_; }
 
-    // Where the text is laid out inside the viewport, and how it is wrapped.
-    QRect textRect() const;
-    static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     // The text as it is drawn: CR LF and lone CR are line breaks.
     const QString& shownText() const { return shown_; }
 
@@ -43,6 +40,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class PanelTextArea;
+    static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+    // Where the text is laid out inside the viewport, moved by the scroll bar.
+    QRect textRect() const;
+    // Draws the text and, with the focus, a focus rectangle into the viewport.
+    void paintViewport(QWidget* viewport) const;
     void layoutChildren();
     void updateScrollRange();
 
