@@ -5,11 +5,8 @@
 #include "system/terminationwatcher.h"
 #include "ui/common/context.h"
 #include "ui/common/guardstyle.h"
-#include "ui/common/texts.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTextStream>
 
 namespace morvaline {
 
@@ -26,15 +23,6 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
     ctx.programPath = QCoreApplication::applicationFilePath();
     ctx.processEvents = [] { QCoreApplication::processEvents(); };
 
-    if (!ctx.store.EnsureSettingsFile(platform.settingsFolder) || !ctx.store.LoadSettings()) {
-        QTextStream(stderr) << "morvaline: " << ctx.store.error() << Qt::endl;
-        QMessageBox box(QMessageBox::NoIcon,
-                        QStringLiteral("Morvaline") + QString(11, QLatin1Char(' ')),
-                        texts::kUnknownError, QMessageBox::Ok);
-        box.exec();
-        return 1;
-    }
-
     // The program may end before the event loop runs (cancel on first use).
     bool ended = false;
     int status = 0;
@@ -45,6 +33,8 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
     };
 
     GuardStartup startup(ctx);
+    if (!startup.LoadSettings())
+        return 1;
     // The desktop ending the session: keep the play time used so far.
     sys::TerminationWatcher watcher;
     QObject::connect(&watcher, &sys::TerminationWatcher::terminationRequested, &startup, [&] {

@@ -2,9 +2,12 @@
 
 #include "settings/settingstable.h"
 #include "ui/common/context.h"
+#include "ui/common/texts.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/settingsdialog/form2.h"
 
+#include <QMessageBox>
+#include <QTextStream>
 #include <QTimer>
 
 namespace morvaline {
@@ -14,17 +17,37 @@ GuardStartup::GuardStartup(GuardContext& context, QObject* parent)
 
 GuardStartup::~GuardStartup() = default;
 
+bool GuardStartup::LoadSettings() {
+    if (ctx_.store.EnsureSettingsFile(ctx_.platform.settingsFolder) && ctx_.store.LoadSettings())
+        return true;
+    QTextStream(stderr) << "morvaline: " << ctx_.store.error() << Qt::endl;
+    if (showUnknownError) {
+        showUnknownError();
+    } else {
+        QMessageBox box(QMessageBox::NoIcon,
+                        QStringLiteral("Morvaline") + QString(11, QLatin1Char(' ')),
+                        texts::kUnknownError, QMessageBox::Ok);
+        box.exec();
+    }
+    ctx_.endProgram(1);
+    return false;
+}
+
 void GuardStartup::LoadMainWindow() {
     if (form1_) {
-        // The window the dialog has just shown goes; a fresh one takes its place.
+        // The window the dialog has just shown goes; a fresh one takes its place, started
+        // from the settings as the dialog left them in the file.
         form1_->hide();
         form1_.release()->deleteLater();
+        if (!LoadSettings())
+            return;
     }
     form1_ = std::make_unique<ui::Form1>(ctx_);
     if (ctx_.store.table[Password] == DefaultSlot(Password)) {
         ui::Form2* dialog = form1_->OpenSettings(nullptr);
-        connect(dialog, &ui::Form2::confirmed, this,
-                [this] { QTimer::singleShot(0, this, &GuardStartup::LoadMainWindow); });
+        const auto again = [this] { QTimer::singleShot(0, this, &GuardStartup::LoadMainWindow); };
+        connect(dialog, &ui::Form2::confirmed, this, again);
+        connect(dialog, &ui::Form2::closedWithoutOk, this, again);
         return;
     }
     form1_->Form_Load();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace morvaline {
@@ -14,7 +15,8 @@ class Form1;
 
 // Loads the main window. While the default password is stored (first use) the settings
 // dialog comes first, with no owner, and the main window is loaded afresh after each OK,
-// until a real password is stored; cancelling the dialog ends the program.
+// until a real password is stored (OK or the close box); cancelling the dialog ends the
+// program.
 class GuardStartup : public QObject {
     Q_OBJECT
 
@@ -22,11 +24,17 @@ public:
     explicit GuardStartup(GuardContext& context, QObject* parent = nullptr);
     ~GuardStartup() override;
 
+    // Makes and reads the settings file; when that fails, says "Unknown Error" and ends the
+    // program (status 1).
+    bool LoadSettings();
     void LoadMainWindow();
     ui::Form1* mainWindow() const { return form1_.get(); }
 
     // The session or the process is ending: keep the play time used so far.
     void Terminate();
+
+    // Shows the "Unknown Error" box; tests replace it.
+    std::function<void()> showUnknownError;
 
 private:
     GuardContext& ctx_;

@@ -17,23 +17,42 @@ XdgAutoStart::XdgAutoStart(QString path) : path_(std::move(path)) {
 }
 
 QString ExecArgument(const QString& program) {
+    // The Desktop Entry Specification's reserved characters: an argument holding any of them
+    // is quoted, and inside the quotes '"', '`', '$' and '\' take a backslash.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = false;
     for (const QChar c : program)
         quote = quote || reserved.contains(c);
-    if (!quote)
-        return program;
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+    QString arg;
+    if (quote) {
+        arg += QLatin1Char('"');
+        for (const QChar c : program) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                arg += QLatin1Char('\\');
+            arg += c;
+        }
+        arg += QLatin1Char('"');
+    } else {
+        arg = program;
     }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    // The key's value is itself a string in which a backslash is escaped.
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    return quoted;
+    // A '%' starts a field code; a literal one is written twice.
+    arg.replace(QLatin1Char('%'), QLatin1String("%%"));
+    // The key's value is itself a string: backslash and control characters are escaped there.
+    QString value;
+    for (const QChar c : arg) {
+        if (c == QLatin1Char('\\'))
+            value += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QLatin1String("\\r");
+        else
+            value += c;
+    }
+    return value;
 }
 
 QByteArray AutoStartEntry(bool on, const QString& program) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 using namespace morvaline;
@@ -145,32 +146,86 @@ void TestLinuxBackend::refusedSetTimeReachesTheClockGuard() {
 }
 
 void TestLinuxBackend::autoStart_data() {
-    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("exec");
-    const QString self = QCoreApplication::applicationFilePath();
-    QTest::newRow("the running program") << self << self;
-    QTest::newRow("a path with a blank") << "/opt/my apps/morvaline"
-                                         << "\"/opt/my apps/morvaline\"";
+    QTest::newRow("plain") << "plain"
+                           << "Exec=<dir>/plain/morvaline";
+    QTest::newRow("a blank") << "my apps"
+                             << "Exec=\"<dir>/my apps/morvaline\"";
+    QTest::newRow("percent") << "100%"
+                             << "Exec=<dir>/100%%/morvaline";
+    QTest::newRow("a field code's look") << "a%f b"
+                                         << "Exec=\"<dir>/a%%f b/morvaline\"";
+    QTest::newRow("double quote") << "say \"hi\""
+                                  << "Exec=\"<dir>/say \\\\\"hi\\\\\"/morvaline\"";
+    QTest::newRow("backquote") << "a`id`" << "Exec=\"<dir>/a\\\\`id\\\\`/morvaline\"";
+    QTest::newRow("dollar") << "$HOME" << "Exec=\"<dir>/\\\\$HOME/morvaline\"";
+    QTest::newRow("backslash") << "back\\slash" << "Exec=\"<dir>/back\\\\\\\\slash/morvaline\"";
+    QTest::newRow("single quote") << "it's" << "Exec=\"<dir>/it's/morvaline\"";
+    QTest::newRow("shell words") << "a;b&c|d<e>f~g*h?i#j(k)" << "";
+    QTest::newRow("a tab") << "a\tb" << "Exec=\"<dir>/a\\tb/morvaline\"";
+    QTest::newRow("everything") << "%% \"`$\\'%" << "";
 }
 
+// The entry written for a program whose path holds a reserved character names that very
+// program when a desktop reads it back (GLib, as GNOME reads it), and starts it.
 void TestLinuxBackend::autoStart() {
-    QFETCH(QString, program);
+    QFETCH(QString, folder);
     QFETCH(QString, exec);
     QTemporaryDir dir;
+    const QString program = dir.filePath(folder + QStringLiteral("/morvaline"));
+    const QString started = dir.filePath(QStringLiteral("started"));
+    QVERIFY(QDir().mkpath(dir.filePath(folder)));
+    {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MORVALINE_STARTED.tmp\" && mv "
+                     "\"$MORVALINE_STARTED.tmp\" \"$MORVALINE_STARTED\"\n");
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+    }
     const QString path = dir.filePath(QStringLiteral("autostart/morvaline.desktop"));
     sys::XdgAutoStart autoStart(path);
-
     const auto read = [&path] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))
                                            : QStringList();
     };
+
     QVERIFY(autoStart.write(true, program));
     QStringList lines = read();
     QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
     QVERIFY(lines.contains(QStringLiteral("Type=Application")));
-    QVERIFY2(lines.contains(QStringLiteral("Exec=") + exec), qPrintable(lines.join(u'|')));
     QVERIFY(lines.contains(QStringLiteral("Hidden=false")));
+    if (!exec.isEmpty()) {
+        exec.replace(QStringLiteral("<dir>"), dir.path());
+        QVERIFY2(lines.contains(exec), qPrintable(lines.join(u'|')));
+    }
+
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {path});
+    QVERIFY(validate.waitForFinished(30000));
+    QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
+
+    QProcess launch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVALINE_STARTED"), started);
+    launch.setProcessEnvironment(env);
+    launch.start(QStringLiteral(MORVALINE_LAUNCH_ENTRY), {path});
+    QVERIFY(launch.waitForFinished(30000));
+    QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+    const QStringList answer = QString::fromUtf8(launch.readAllStandardOutput()).split(u'\n');
+    QCOMPARE(answer.value(0), program);
+    // GLib looks the program up before it expands "%%", so it declines such a path; every
+    // other one it starts.
+    QCOMPARE(answer.value(1),
+             folder.contains(u'%') ? QStringLiteral("declined") : QStringLiteral("launched"));
+    if (answer.value(1) == QStringLiteral("launched")) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 30000);
+        QFile record(started);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(record.readAll()), program);
+    }
 
     QVERIFY(autoStart.write(false, program));
     lines = read();

@@ -1,4 +1,4 @@
-// The message panel's own text box: line breaks, wrapping and scrolling.
+// The message panel's text box: line breaks, wrapping, scrolling, selecting.
 #include "ui/common/guardstyle.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/common/twips.h"
@@ -27,7 +27,6 @@ struct Box {
         box.show();
     }
     QScrollBar* bar() { return box.verticalScrollBar(); }
-    double lineSpacing() const { return QFontMetricsF(box.font()).lineSpacing(); }
 };
 
 }  // namespace
@@ -51,16 +50,28 @@ private Q_SLOTS:
         const QString text = Lines(40, lineBreak);
         b.box.setText(text);
         QCOMPARE(b.box.text(), text);
-        QVERIFY(!b.box.shownText().contains(QLatin1Char('\r')));
+        QCOMPARE(b.box.document()->blockCount(), 40);
+        QCOMPARE(b.box.toPlainText(), Lines(40, QStringLiteral("\n")));
         // 40 lines in a box that shows fewer: the scroll bar covers what is below.
-        QVERIFY(b.bar()->isEnabled());
-        const double perLine = (b.bar()->maximum() + b.bar()->pageStep()) / 40.0;
-        QVERIFY2(perLine >= b.lineSpacing() && perLine < b.lineSpacing() + 1,
-                 qPrintable(QStringLiteral("%1 per line").arg(perLine)));
+        QVERIFY(b.bar()->maximum() > 0);
+        QCOMPARE(b.bar()->maximum() + b.bar()->pageStep(), 40);
+    }
+
+    // The parent can select the text and copy it; nothing can be typed into it.
+    void selectsButNeverEdits() {
+        Box b;
+        b.box.setText(QStringLiteral("Сейчас можно играть!\r\nВторая строка"));
+        QVERIFY(b.box.isReadOnly());
+        b.box.selectAll();
+        QCOMPARE(b.box.textCursor().selectedText(),
+                 QString::fromUtf8("Сейчас можно играть!\u2029Вторая строка"));
+        b.box.setFocus();
+        QTest::keyClicks(&b.box, QStringLiteral("xyz"));
+        QCOMPARE(b.box.toPlainText(), QString::fromUtf8("Сейчас можно играть!\nВторая строка"));
     }
 
     // A long paragraph wraps at the box's width; a wider box needs less scrolling, a short text
-    // none.
+    // none, with the bar still shown.
     void wrapsAtTheWidth() {
         Box b;
         b.box.setText(QStringList(300, QStringLiteral("слово")).join(QLatin1Char(' ')));
@@ -70,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(b.bar()->maximum() < narrow);
         b.box.setText(QStringLiteral("Сейчас можно играть!"));
         QCOMPARE(b.bar()->maximum(), 0);
-        QVERIFY(!b.bar()->isEnabled());
+        QVERIFY(b.bar()->isVisible());
     }
 
     // The keyboard (with the focus) and the wheel move the text; a new text starts at the top.

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -135,8 +136,9 @@ void Form2::buildControls() {
     Command1 = Make(new QPushButton(texts::kCancel, this), 6240, 6180, 2415, 435,
                     TimesFont(12, true, true));
     for (QPushButton* button : {cmdNeuPass, cmdOk, Command1}) {
-        // Enter acts only on the button that has the focus; none is the default.
-        button->setAutoDefault(true);
+        // None is the default, not even the last one that had the focus (a dialog would make
+        // it so); Enter on the focused button is handled by keyPressEvent.
+        button->setAutoDefault(false);
         button->setDefault(false);
     }
 
@@ -255,7 +257,6 @@ void Form2::cmdOk_Click() {
         return;
     }
 
-    sys::SetAutoStart(ctx_.platform.autoStart, optAutoStartJa->isChecked(), ctx_.programPath);
     SettingsTable& table = ctx_.store.table;
     const SettingsTable before = table;
     table[DailyDuration] = txtUhrLong->text();
@@ -272,6 +273,8 @@ void Form2::cmdOk_Click() {
         showSaveFailure();
         return;
     }
+    // Only a stored OK reaches the autostart entry, so a failed one leaves nothing behind.
+    sys::SetAutoStart(ctx_.platform.autoStart, optAutoStartJa->isChecked(), ctx_.programPath);
     hide();
     host_.SettingsConfirmed();
     Q_EMIT confirmed();
@@ -308,10 +311,36 @@ void Form2::reject() {
     // Escape is no cancel here; only the cancel button ends the program.
 }
 
+void Form2::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter clicks the button that has the focus; in a box it does nothing.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                button && event->modifiers() == Qt::NoModifier)
+                button->click();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
 void Form2::closeEvent(QCloseEvent* event) {
-    // The window's close box is the cancel button.
     event->ignore();
-    Command1_Click();
+    if (parentWidget()) {
+        // Opened from the password gate: the close box is the cancel button.
+        Command1_Click();
+        return;
+    }
+    // First use: the dialog has returned, as after OK; the start-up decides what comes next
+    // (the dialog again while no password is stored).
+    hide();
+    Q_EMIT closedWithoutOk();
+    deleteLater();
 }
 
 void Form2::mouseMoveEvent(QMouseEvent* event) {

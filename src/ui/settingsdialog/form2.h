@@ -77,6 +77,8 @@ public:
 Q_SIGNALS:
     // OK went through: the settings are stored and the main window is back.
     void confirmed();
+    // The close box on first use (no owner window): the dialog returned without OK.
+    void closedWithoutOk();
 
 public Q_SLOTS:
     void reject() override;
@@ -85,6 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
