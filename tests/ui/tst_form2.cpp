@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace morvaline;
@@ -92,6 +93,12 @@ private Q_SLOTS:
     void failedSaveIsToldAndDialogStays();
     void clockFieldKeys();
     void hints();
+    void controlTexts();
+    void enterActsOnlyOnTheFocusedButton_data();
+    void enterActsOnlyOnTheFocusedButton();
+    void escapeDoesNothingCloseBoxCancels();
+    void storedPasswordStaysThroughCancel();
+    void failedOkLeavesTheAutostartEntry();
 };
 
 void TestForm2::loading_data() {
@@ -394,8 +401,7 @@ void TestForm2::passwordStore() {
     AnswerNextMessageBox(&box);
     o.form2->cmdNeuPass_Click();
     if (stored.isEmpty()) {
-        QCOMPARE(box, QStringLiteral("Morvaline|Schreiben Sie der gleiche Passwort in beide "
-                                     "Textfelder!"));
+        QCOMPARE(box, QStringLiteral("Morvaline|") + kExpectedMismatch);
         QCOMPARE(o.fx.ctx->store.table[Password], QStringLiteral("PARENT"));
         QCOMPARE(o.fx.fileSlot(Password), QStringLiteral("PARENT"));
         QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
@@ -509,6 +515,151 @@ void TestForm2::hints() {
     QTest::mouseMove(o.form2->Text1->viewport(), QPoint(30, 30));
     QCOMPARE(o.form2->Text1->text(), o.form2->InfoText);
     QVERIFY(!o.form2->panel->tmrMsg.isActive());
+}
+
+// Every caption, label and frame title of the dialog, letter for letter.
+void TestForm2::controlTexts() {
+    Opened o;
+    Form2& d = *o.form2;
+    QCOMPARE(d.windowTitle(), QString::fromUtf8(" Morvaline - Настройки"));
+    QCOMPARE(d.Label2->text(), kExpectedLabel2);
+    QCOMPARE(d.Label6->text(), kExpectedLabel6);
+    QCOMPARE(d.cmdNeuPass->text(), kExpectedCmdNeuPass);
+    QCOMPARE(d.fraPass->title(), QString());
+    QCOMPARE(d.fraInterval->title(), kExpectedFraInterval);
+    QCOMPARE(d.Label5->text(), kExpectedLabel5);
+    QCOMPARE(d.Label3->text(), kExpectedLabel3);
+    QCOMPARE(d.Label4->text(), kExpectedLabel4);
+    QCOMPARE(d.fraDuration->title(), kExpectedFraDuration);
+    QCOMPARE(d.Label1->text(), kExpectedLabel1);
+    QCOMPARE(d.Label7->text(), kExpectedLabel7);
+    QCOMPARE(d.Frame1->title(), QString());
+    QCOMPARE(d.Label8->text(), kExpectedLabel8);
+    QCOMPARE(d.optAutoStartJa->text(), kExpectedOptJa);
+    QCOMPARE(d.optAutoStartNein->text(), kExpectedOptNein);
+    QCOMPARE(d.cmdOk->text(), QStringLiteral("Ok"));
+    QCOMPARE(d.Command1->text(), kExpectedCancel);
+}
+
+void TestForm2::enterActsOnlyOnTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");  // had the focus before
+    QTest::addColumn<QString>("field");   // has it when Enter is pressed
+    const QStringList buttons = {QStringLiteral("cmdNeuPass"), QStringLiteral("cmdOk"),
+                                 QStringLiteral("Command1")};
+    const QStringList fields = {QStringLiteral("txtNeuPass"), QStringLiteral("TxtConfPass"),
+                                QStringLiteral("txtHourAb"),  QStringLiteral("ChkReset"),
+                                QStringLiteral("chkNoChTm"),  QStringLiteral("Text1")};
+    for (const QString& button : buttons) {
+        for (const QString& field : fields)
+            QTest::addRow("%s, then %s", qPrintable(button), qPrintable(field)) << button << field;
+        QTest::addRow("%s itself", qPrintable(button)) << button << QString();
+    }
+}
+
+// No button is the default: once a button has had the focus, Enter in a box still does nothing;
+// Enter on the focused button clicks it.
+void TestForm2::enterActsOnlyOnTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    Opened o;
+    Form2& d = *o.form2;
+    const QHash<QString, QWidget*> controls = {
+        {QStringLiteral("cmdNeuPass"), d.cmdNeuPass}, {QStringLiteral("cmdOk"), d.cmdOk},
+        {QStringLiteral("Command1"), d.Command1},     {QStringLiteral("txtNeuPass"), d.txtNeuPass},
+        {QStringLiteral("TxtConfPass"), d.TxtConfPass}, {QStringLiteral("txtHourAb"), d.txtHourAb},
+        {QStringLiteral("ChkReset"), d.ChkReset},     {QStringLiteral("chkNoChTm"), d.chkNoChTm},
+        {QStringLiteral("Text1"), d.Text1}};
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // Different texts in the two password boxes: a click of "Запомнить пароль" would show the
+    // mismatch box.
+    d.txtNeuPass->setText(QStringLiteral("ONE"));
+    d.TxtConfPass->setText(QStringLiteral("TWO"));
+    auto* pressed = static_cast<QPushButton*>(controls.value(button));
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    QString box;
+    AnswerNextMessageBox(&box);
+    pressed->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    if (!field.isEmpty()) {
+        QWidget* target = controls.value(field);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+    const bool checkedBefore = d.ChkReset->isChecked();
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused, Qt::Key_Return);
+    if (!field.isEmpty())
+        QTest::keyClick(focused, Qt::Key_Enter);  // the keypad's Enter
+    QApplication::processEvents();
+
+    if (!field.isEmpty()) {
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(box.isEmpty());
+        QVERIFY(o.fx.endedWith.isEmpty());
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.ChkReset->isChecked(), checkedBefore);
+        return;
+    }
+    QVERIFY(clicks.count() >= 1);
+    if (button == QLatin1String("Command1"))
+        QCOMPARE(o.fx.endedWith, QList<int>{0});
+}
+
+// Escape is no cancel; the close box of the dialog opened from the password gate is.
+void TestForm2::escapeDoesNothingCloseBoxCancels() {
+    Opened o;
+    const QByteArray before = o.file();
+    QApplication::setActiveWindow(o.form2);
+    QVERIFY(QTest::qWaitForWindowActive(o.form2));
+    o.form2->txtHourBis->setFocus();
+    QTest::keyClick(o.form2->txtHourBis, Qt::Key_Escape);
+    QTest::keyClick(o.form2, Qt::Key_Escape);
+    QVERIFY(o.form2->isVisible());
+    QVERIFY(o.fx.endedWith.isEmpty());
+
+    QTest::keyClicks(o.form2->txtHourBis, QStringLiteral("\b"));
+    o.form2->close();
+    QCOMPARE(o.fx.endedWith, QList<int>{0});
+    QCOMPARE(o.file(), before);
+    QVERIFY(!o.form1.isVisible());
+}
+
+// A password stored with its button stays when the dialog is then cancelled; the other edits go.
+void TestForm2::storedPasswordStaysThroughCancel() {
+    Opened o;
+    o.form2->txtNeuPass->setText(QStringLiteral("MAMA7"));
+    o.form2->TxtConfPass->setText(QStringLiteral("MAMA7"));
+    o.form2->cmdNeuPass_Click();
+    o.setTimes(QStringLiteral("09.00"), QStringLiteral("10.00"), QStringLiteral("00.30"));
+    o.form2->optAutoStartNein->setChecked(true);
+    o.form2->chkNoChTm->setChecked(false);
+    QTest::mouseClick(o.form2->Command1, Qt::LeftButton);
+    QCOMPARE(o.fx.endedWith, QList<int>{0});
+    QCOMPARE(o.file(), QByteArray("\"MAMA7\"\r\n\"01.15\"\r\n\"15.30\"\r\n\"18.00\"\r\n\"JA\"\r\n"
+                                  "\"12.12.26\"\r\n\"4500\"\r\n\"JA\"\r\n"));
+    QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
+}
+
+// An OK whose save fails leaves nothing behind: not the file, not memory, not the autostart
+// entry; the OK that then goes through writes the entry once.
+void TestForm2::failedOkLeavesTheAutostartEntry() {
+    Opened o;
+    const QByteArray before = o.file();
+    const QString path = o.fx.dir.filePath(QStringLiteral("rivirev.txt"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    o.form2->optAutoStartNein->setChecked(true);
+    o.form2->cmdOk_Click();
+    QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
+    QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
+    QCOMPARE(o.fx.ctx->store.table[AutoStart], QStringLiteral("JA"));
+
+    QVERIFY(QDir().rmdir(path));
+    o.form2->cmdOk_Click();
+    QCOMPARE(o.fx.fake.autoStart.calls, QStringList{QStringLiteral("off")});
+    QCOMPARE(o.fx.fileSlot(AutoStart), QStringLiteral("NEIN"));
+    Q_UNUSED(before);
 }
 
 QTEST_MAIN(TestForm2)

@@ -7,6 +7,7 @@
 #include "ui/settingsdialog/form2.h"
 #include "ui/windows/form3.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -47,7 +48,22 @@ private Q_SLOTS:
     void doubleClickOnAControlIsNoCode();
     void firstUseShowsTheDialogUntilAPasswordIsStored();
     void firstUseCancelEnds();
+    void firstUseCloseBox_data();
+    void firstUseCloseBox();
+    void firstUseLoopReadsTheFileAgain();
 };
+
+namespace {
+
+// The first use: the default password in the file, read as the program starts.
+void FirstUse(GuardFixture& fx) {
+    fx.writeFile({QStringLiteral("7403518629"), QStringLiteral("02.00"), QStringLiteral("07.00"),
+                  QStringLiteral("23.55"), QStringLiteral("JA"), QStringLiteral("01.01.99"),
+                  QStringLiteral("0"), QStringLiteral("JA")});
+    QVERIFY(fx.ctx->store.LoadSettings());
+}
+
+}  // namespace
 
 void TestGate::enter_data() {
     QTest::addColumn<QString>("stored");
@@ -118,7 +134,10 @@ void TestGate::settingsOpensOverHiddenMainWindow() {
     QVERIFY(s.form1.isVisible());
     QCOMPARE(s.form1.tmrOffTag, QStringLiteral("200"));
     QVERIFY(s.form1.tmrPasReset.isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(s.form1.txtPass->text(), QString(), 5000);
+    QCOMPARE(s.form1.tmrPasReset.interval(), 4000);
+    QCOMPARE(s.form1.txtPass->text(), QStringLiteral("PARENT"));
+    s.form1.tmrPasReset_Tick();  // four seconds later
+    QCOMPARE(s.form1.txtPass->text(), QString());
     QVERIFY(!s.form1.tmrPasReset.isActive());
     QTRY_VERIFY(!dialog);
     QVERIFY(s.fx.endedWith.isEmpty());
@@ -215,6 +234,75 @@ void TestGate::firstUseCancelEnds() {
     startup.mainWindow()->settingsDialog->Command1_Click();
     QCOMPARE(fx.endedWith, QList<int>{0});
     QVERIFY(!startup.mainWindow()->isVisible());
+}
+
+void TestGate::firstUseCloseBox_data() {
+    QTest::addColumn<bool>("storePassword");
+    QTest::newRow("no password stored: the dialog again") << false;
+    QTest::newRow("a password stored: the normal start") << true;
+}
+
+// The close box of the first-use dialog (or Alt+F4) is no cancel: the guard goes on.
+void TestGate::firstUseCloseBox() {
+    QFETCH(bool, storePassword);
+    GuardFixture fx;
+    FirstUse(fx);
+    GuardStartup startup(*fx.ctx);
+    startup.LoadMainWindow();
+    Form1* first = startup.mainWindow();
+    QPointer<Form2> dialog = first->settingsDialog;
+    QVERIFY(dialog);
+    if (storePassword) {
+        dialog->txtNeuPass->setText(QStringLiteral("MAMA"));
+        dialog->TxtConfPass->setText(QStringLiteral("MAMA"));
+        dialog->cmdNeuPass_Click();
+    }
+    dialog->close();
+    QTRY_VERIFY(startup.mainWindow() != first);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(fx.endedWith.isEmpty());
+    QVERIFY(fx.fake.power.calls.isEmpty());
+    Form1* next = startup.mainWindow();
+    if (!storePassword) {
+        QVERIFY(next->settingsDialog && next->settingsDialog->isVisible());
+        QVERIFY(!next->isVisible());
+        QVERIFY(!next->tmrOff.isActive());
+        return;
+    }
+    QVERIFY(!next->settingsDialog);
+    QVERIFY(next->isVisible());
+    QCOMPARE(next->tmrOffTag, QStringLiteral("200"));
+    QVERIFY(next->tmrOff.isActive());
+}
+
+// Each fresh main window of the first-use loop starts from the settings file as it stands.
+void TestGate::firstUseLoopReadsTheFileAgain() {
+    GuardFixture fx;
+    FirstUse(fx);
+    GuardStartup startup(*fx.ctx);
+    startup.showUnknownError = [] {};
+    startup.LoadMainWindow();
+    Form1* first = startup.mainWindow();
+    QPointer<Form2> dialog = first->settingsDialog;
+    // Somebody else stored a password and an interval meanwhile.
+    fx.writeFile({QStringLiteral("OTHER"), QStringLiteral("00.30"), QStringLiteral("08.00"),
+                  QStringLiteral("22.00"), QStringLiteral("JA"), QStringLiteral("12.12.26"),
+                  QStringLiteral("900"), QStringLiteral("NEIN")});
+    dialog->close();
+    QTRY_VERIFY(startup.mainWindow() != first);
+    Form1* main = startup.mainWindow();
+    QVERIFY(main->isVisible());
+    QCOMPARE(fx.ctx->store.table[Password], QStringLiteral("OTHER"));
+    QVERIFY2(main->Text1->text().contains(QString::fromUtf8("c 08.00 до 22.00")),
+             qPrintable(main->Text1->text()));
+
+    // A file that cannot be read any more: "Unknown Error" and the end, as at the start.
+    startup.mainWindow()->hide();
+    const QString path = fx.dir.filePath(QStringLiteral("rivirev.txt"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    startup.LoadMainWindow();
+    QCOMPARE(fx.endedWith, QList<int>{1});
 }
 
 QTEST_MAIN(TestGate)
