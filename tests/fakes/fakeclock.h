@@ -13,6 +13,7 @@ public:
     qint64 boot = 1'000'000;
     qint64 mono = 1'000'000;
     QString separator = QStringLiteral(".");
+    QString format = QStringLiteral("HH:mm:ss");
     bool refuseSet = false;
     QList<qint64> setCalls;
 
@@ -23,7 +24,7 @@ public:
     qint64 bootMs() const override { return boot; }
     qint64 monotonicMs() const override { return mono; }
     QString dateSeparator() const override { return separator; }
-    QString timeFormat() const override { return QStringLiteral("HH:mm:ss"); }
+    QString timeFormat() const override { return format; }
 
     bool setWallMs(qint64 ms) override {
         setCalls.append(ms);

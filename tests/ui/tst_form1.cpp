@@ -9,6 +9,8 @@
 #include "ui/windows/form4.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void counterKeptAcrossPlayAndPause();
     void startRefusedChangesNothing_data();
     void startRefusedChangesNothing();
+    void caption_data();
     void caption();
     void powerButtons_data();
     void powerButtons();
@@ -57,6 +60,11 @@ private Q_SLOTS:
     void closingDoesNotEndTheGuard();
     void clockChangeShowsNotice();
     void passwordBoxTakesOnlyTheAlphabet();
+    void enterActsOnlyOnTheFocusedButton();
+    void noticeOkTakesEnter();
+    void playRunsPastTheIntervalsEnd();
+    void playGoesOnWhenSavesFail();
+    void secondMoveRestartsTheHint();
 };
 
 void TestForm1::startUpText_data() {
@@ -91,6 +99,11 @@ void TestForm1::layout() {
     QCOMPARE(s.form1.Command1->text(), QString::fromUtf8("Перезагрузить Комп."));
     QCOMPARE(s.form1.cmdSetings->text(), QString::fromUtf8("Настройки"));
     QCOMPARE(s.form1.cmdEingang->text(), QString::fromUtf8("Вход"));
+    QCOMPARE(s.form1.Frame3->title(), QString::fromUtf8("Информация"));
+    QCOMPARE(s.form1.FraKinder->title(), QString::fromUtf8("Вход для детей"));
+    QCOMPARE(s.form1.FraFater->title(), QString::fromUtf8("Вход для родителей"));
+    QCOMPARE(s.form1.Frame2->title(), QString());
+    QCOMPARE(s.form1.Label2->text(), QString::fromUtf8("Пароль:"));
     QVERIFY(!(s.form1.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!s.form1.windowIcon().isNull());
 
@@ -183,15 +196,27 @@ void TestForm1::startRefusedChangesNothing() {
     QCOMPARE(s.fx.ctx->store.table[RemainingToday], remaining);
 }
 
+void TestForm1::caption_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("24 hours") << "HH:mm:ss"
+                              << "16:00:05";
+    QTest::newRow("12 hours") << "h:mm:ss AP"
+                              << "4:00:05 PM";
+}
+
+// The caption's clock follows the system's time format.
 void TestForm1::caption() {
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
     Started s;
+    s.fx.fake.clock.format = format;
     QCOMPARE(s.form1.windowTitle(), QStringLiteral("   Morvaline"));
     s.fx.fake.clock.advance(5000);
     s.form1.OffTick();
     s.form1.ShowTimeTick();
-    QCOMPARE(
-        s.form1.windowTitle(),
-        QString::fromUtf8("   Morvaline        сейчас 16:00:05          До выключения: 199 сек."));
+    QCOMPARE(s.form1.windowTitle(), QString::fromUtf8("   Morvaline        сейчас ") + shown +
+                                        QString::fromUtf8("          До выключения: 199 сек."));
 }
 
 void TestForm1::powerButtons_data() {
@@ -340,6 +365,90 @@ void TestForm1::passwordBoxTakesOnlyTheAlphabet() {
                             Qt::NoModifier);
     QCOMPARE(s.form1.txtPass->text(), QStringLiteral("AB3Z"));
     QCOMPARE(s.form1.txtPass->displayText(), QStringLiteral("****"));
+}
+
+// Enter in the password box does nothing, even after a button had the focus; Enter on the
+// focused button clicks it.
+void TestForm1::enterActsOnlyOnTheFocusedButton() {
+    Started s;
+    QApplication::setActiveWindow(&s.form1);
+    QVERIFY(QTest::qWaitForWindowActive(&s.form1));
+    s.form1.txtPass->setText(QStringLiteral("PARENT"));
+    s.form1.cmdEingang->setFocus(Qt::TabFocusReason);
+    s.form1.txtPass->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s.form1.txtPass, Qt::Key_Return);
+    QTest::keyClick(s.form1.txtPass, Qt::Key_Enter);
+    QVERIFY(s.fx.endedWith.isEmpty());
+    QVERIFY(s.form1.isVisible());
+    s.form1.cmdEingang->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s.form1.cmdEingang, Qt::Key_Return);
+    QCOMPARE(s.fx.endedWith, QList<int>{0});
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+}
+
+void TestForm1::noticeOkTakesEnter() {
+    Started s;
+    s.form1.ShowNotice(kTimeNoticeText);
+    QPointer<ui::Form4> notice = s.form1.form4;
+    QApplication::setActiveWindow(notice);
+    QVERIFY(QTest::qWaitForWindowActive(notice));
+    QCOMPARE(QApplication::focusWidget(), notice->Command1);
+    QTest::keyClick(notice->Command1, Qt::Key_Return);
+    QTRY_VERIFY(!notice);
+}
+
+// Access is asked at "Старт" only: a period started a minute before the interval's end goes on
+// past it with the whole of today's time.
+void TestForm1::playRunsPastTheIntervalsEnd() {
+    Started s(QStringLiteral("4500"), QTime(17, 59));
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    ui::Form3* form3 = s.form1.form3;
+    QVERIFY(form3->Timer1.isActive());
+    for (int i = 0; i < 4 * 120; ++i) {
+        s.fx.fake.clock.advance(250);
+        form3->Timer1_Tick();
+    }
+    QVERIFY(form3->Timer1.isActive());
+    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("4380"));
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+}
+
+// Saves that fail do not stop the play period: it counts on and still ends at zero.
+void TestForm1::playGoesOnWhenSavesFail() {
+    Started s(QStringLiteral("90"));
+    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    ui::Form3* form3 = s.form1.form3;
+    const QString path = s.fx.dir.filePath(QStringLiteral("rivirev.txt"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    for (int i = 0; i < 4 * 89; ++i) {
+        s.fx.fake.clock.advance(250);
+        form3->Timer1_Tick();
+    }
+    QVERIFY(form3->Timer1.isActive());
+    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("1"));
+    QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 0h 0m1s"));
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        s.fx.fake.clock.advance(250);
+        form3->Timer1_Tick();
+    }
+    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("0"));
+    QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
+    QCOMPARE(s.fx.endedWith, QList<int>{0});
+}
+
+// A hint shows for seven seconds from the last move over its control.
+void TestForm1::secondMoveRestartsTheHint() {
+    Started s;
+    QTest::mouseMove(&s.form1, QPoint(1, 1));
+    QTest::mouseMove(s.form1.Command1, QPoint(5, 5));
+    QVERIFY(s.form1.panel->tmrMsg.isActive());
+    QTest::qWait(1500);
+    QTest::mouseMove(s.form1.Command1, QPoint(9, 7));
+    QCOMPARE(s.form1.Text1->text(), kRestartHint);
+    QVERIFY2(s.form1.panel->tmrMsg.remainingTime() > 6000,
+             qPrintable(QString::number(s.form1.panel->tmrMsg.remainingTime())));
 }
 
 QTEST_MAIN(TestForm1)
