@@ -69,28 +69,30 @@ void TestForm3::caption() {
 void TestForm3::firstTickShowsAndSaves() {
     Playing p(QStringLiteral("125"));
     QCOMPARE(p.form3->windowTitle(), QStringLiteral("Morva Clock"));
-    p.fx.ctx->store.table[RemainingToday] = QStringLiteral("125");
-    p.form3->Timer1_Tick();  // within the same second
-    QCOMPARE(p.form3->windowTitle(), QString::fromUtf8("ещё 0h 2m5s"));
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("125"));
+    // The first tick comes late: what it counts must reach the file at once.
+    p.fx.fake.clock.advance(2100);
+    p.form3->Timer1_Tick();
+    QCOMPARE(p.form3->windowTitle(), QString::fromUtf8("ещё 0h 2m3s"));
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("123"));
 }
 
 void TestForm3::savesAboutOnceAMinute() {
     Playing p(QStringLiteral("1000"));
+    p.fx.fake.clock.advance(1000);
     p.form3->Timer1_Tick();
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("1000"));
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
     for (int i = 1; i < Form3::kSaveEveryTicks; ++i)
         p.tick();
-    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("941"));
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("1000"));
+    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("940"));
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
     p.tick();  // the 241st tick, 60 s after the first
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("940"));
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("939"));
 
     // The cadence runs on across a pause: no save at the start of the next period.
     for (int i = 0; i < 4; ++i)
         p.tick();
     p.form3->showNormal();
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("939"));  // saved by the pause
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("938"));  // saved by the pause
     p.form1.cmdStartStop_Click();
     const qint16 countdown = p.form3->SaveCountdown;
     p.tick();
