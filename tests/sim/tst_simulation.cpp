@@ -6,7 +6,6 @@
 //   SIM_DAYS=D    days per seed
 #include "fakes/fakeplatform.h"
 #include "settings/settingsstore.h"
-#include "timerules/clocktext.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/mainwindow/form1.h"
@@ -40,6 +39,7 @@ public:
     World(quint32 seed, const QString& folder) : rng_(seed), folder_(folder) {
         // Any season: some runs cross the switches to and from summer time.
         fake_.clock.setLocal(QDateTime(QDate(2026, 1, 1).addDays(pick(0, 364)), QTime(8, 0)));
+        expectedWall_ = fake_.clock.wall;
         const int from = pick(6 * 60, 16 * 60);  // minutes
         const int to = pick(from + 30, 23 * 60 + 59);
         const int duration = pick(1, std::min(to - from, 90));
@@ -65,13 +65,13 @@ public:
         const QDate last = fake_.clock.localNow().date().addDays(days);
         while (fake_.clock.localNow().date() < last) {
             // The computer is off for a while, then started, mostly when play is allowed.
-            fake_.clock.advance(qint64(pick(10, 3 * 60)) * 60 * 1000);
+            advance(qint64(pick(10, 3 * 60)) * 60 * 1000);
             const QDateTime now = fake_.clock.localNow();
             const int minute = now.time().hour() * 60 + now.time().minute();
             if ((minute <= fromMinutes_ || minute >= toMinutes_) && pick(0, 9) < 7) {
                 const int target = pick(fromMinutes_ + 1, toMinutes_ - 1);
                 const QDate day = minute < target ? now.date() : now.date().addDays(1);
-                fake_.clock.advance(now.msecsTo(QDateTime(day, QTime(target / 60, target % 60))));
+                advance(now.msecsTo(QDateTime(day, QTime(target / 60, target % 60))));
             }
             session();
         }
@@ -85,6 +85,28 @@ private:
             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }
     void fail(const QString& what) { throw Failure{what}; }
+
+    // Time passing for the whole computer; the world keeps where the clock should stand.
+    void advance(qint64 ms) {
+        fake_.clock.advance(ms);
+        expectedWall_ += ms;
+    }
+    void suspend(qint64 ms) {
+        fake_.clock.suspend(ms);
+        expectedWall_ += ms;
+    }
+    // The child sets the clock. The change stands unless a running guard with the lock on has
+    // looked at the clock since it started.
+    void jump(qint64 ms) {
+        fake_.clock.jump(ms);
+        const bool watched = lock_ && guardTicks_ > 0;
+        if (!watched)
+            expectedWall_ += ms;
+        ++stats[watched ? QStringLiteral("clock changes undone")
+                        : QStringLiteral("clock changes unwatched")];
+        allowedSets_ = lock_ ? 1 : 0;
+        requiredSets_ = watched ? 1 : 0;
+    }
 
     QString fileSlot(int slot) {
         SettingsStore store;
@@ -102,9 +124,9 @@ private:
             // whole seconds), and the last tick may come a quarter second late.
             const double allowed = durationSeconds_ + lost_[epoch] + runsWithPlay_[epoch] + 1.0;
             if (played > allowed)
-                fail(QStringLiteral("day %1 (%2): played %3 s, allowed %4 s")
+                fail(QStringLiteral("account %1 (%2): played %3 s, allowed %4 s")
                          .arg(epoch)
-                         .arg(epochDay_)
+                         .arg(accountDay_.toString(Qt::ISODate))
                          .arg(played)
                          .arg(allowed));
         }
@@ -115,13 +137,17 @@ private:
         if (sets < requiredSets_)
             fail(QStringLiteral("a change of the clock was not undone"));
         allowedSets_ = requiredSets_ = 0;
+        if (fake_.clock.wall != expectedWall_)
+            fail(QStringLiteral("the clock shows %1, it should show %2")
+                     .arg(QDateTime::fromMSecsSinceEpoch(fake_.clock.wall).toString(Qt::ISODateWithMs),
+                          QDateTime::fromMSecsSinceEpoch(expectedWall_).toString(Qt::ISODateWithMs)));
     }
 
     // Time passing in the running guard, timers stepped as the event loop would.
     void pass(int ms) {
         for (int t = 0; t < ms && running(); t += 250) {
             const bool playing = form1_->form3 && form1_->form3->playing();
-            fake_.clock.advance(250);
+            advance(250);
             if (playing) {
                 played_[epoch_] += 0.25;
                 form1_->form3->Timer1_Tick();
@@ -130,6 +156,7 @@ private:
                 break;
             if ((fake_.clock.mono / 250) % 4 == 0) {
                 form1_->ShowTimeTick();
+                ++guardTicks_;
                 if (form1_->tmrOff.isActive())
                     form1_->OffTick();
             }
@@ -149,18 +176,40 @@ private:
             fail(QStringLiteral("the guard could not load its settings"));
         form1_ = std::make_unique<Form1>(*ctx_);
         playedThisRun_ = false;
+        guardTicks_ = 0;
         form1_->Form_Load();
         form1_->show();
-        epochSeen();
+        accessAsked();
     }
 
-    // Each refill of the day's time opens a new account (a day text seen again, after the
-    // clock was moved back with the lock off, is a new account too).
-    void epochSeen() {
-        if (ctx_->store.table[LastDate] != epochDay_) {
-            epochDay_ = ctx_->store.table[LastDate];
-            ++epoch_;
-        }
+    // The guard has just asked whether play is allowed. On a day other than the one of the
+    // open account (a day seen again after the clock was moved back with the lock off counts
+    // too) a new account opens, with the whole daily duration.
+    void accessAsked() {
+        const QDate today = fake_.clock.localNow().date();
+        if (today == accountDay_)
+            return;
+        accountDay_ = today;
+        ++epoch_;
+        if (ctx_->store.table[RemainingToday] != QString::number(durationSeconds_))
+            fail(QStringLiteral("the account of %1 opened with %2 s, not %3 s")
+                     .arg(today.toString(Qt::ISODate), ctx_->store.table[RemainingToday])
+                     .arg(durationSeconds_));
+    }
+
+    // Whether play must be allowed now by the world's own reckoning: inside the interval it set
+    // (both ends excluded) and clearly time left (a second of each run is not counted; power
+    // cuts give some back).
+    bool mayPlay() {
+        const QTime now = fake_.clock.localNow().time();
+        const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
+        const bool inside = s > fromMinutes_ * 60 && s < toMinutes_ * 60;
+        return inside && durationSeconds_ - played_[epoch_] >= 3;
+    }
+    bool outsideInterval() {
+        const QTime now = fake_.clock.localNow().time();
+        const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
+        return !(s > fromMinutes_ * 60 && s < toMinutes_ * 60);
     }
 
     void stop() {
@@ -175,7 +224,7 @@ private:
         for (int step = 0; step < 40 && running(); ++step) {
             const int action = pick(0, 99);
             if (trace_)
-                qInfo("%s action %d played %.2f epoch %d remaining %s playing %d",
+                qInfo("%s action %d played %.2f account %d remaining %s playing %d",
                       qPrintable(fake_.clock.localNow().toString(Qt::ISODate)), action,
                       played_[epoch_], epoch_, qPrintable(ctx_->store.table[RemainingToday]),
                       int(form1_->form3->playing()));
@@ -185,21 +234,25 @@ private:
                 if (!form1_->isVisible())
                     continue;  // "Старт" is on the main window, hidden during play
                 const bool wasPlaying = form1_->form3->playing();
+                const bool outside = outsideInterval();
                 form1_->cmdStartStop_Click();
-                epochSeen();
+                accessAsked();
+                const bool must = mayPlay();
                 if (!wasPlaying && form1_->form3->playing()) {
                     ++stats[QStringLiteral("play periods")];
                     if (!playedThisRun_) {
                         playedThisRun_ = true;
                         ++runsWithPlay_[epoch_];
                     }
-                    const QTime now = fake_.clock.localNow().time();
-                    const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
-                    const auto from = ReadClockText(ctx_->store.table[AllowedFrom]);
-                    const auto to = ReadClockText(ctx_->store.table[AllowedTo]);
-                    if (!(s > from->totalSeconds() && s < to->totalSeconds()))
-                        fail(QStringLiteral("play started at %1, outside the interval")
-                                 .arg(now.toString()));
+                    if (outside)
+                        fail(QStringLiteral("play started at %1, outside %2 to %3")
+                                 .arg(fake_.clock.localNow().time().toString(), hhmm(fromMinutes_),
+                                      hhmm(toMinutes_)));
+                } else if (!wasPlaying && must) {
+                    fail(QStringLiteral("play refused at %1 with %2 s of %3 s played")
+                             .arg(fake_.clock.localNow().time().toString())
+                             .arg(played_[epoch_])
+                             .arg(durationSeconds_));
                 }
             } else if (action < 60) {
                 if (form1_->form3->playing()) {
@@ -214,23 +267,18 @@ private:
                 // The child moves the clock.
                 static const qint64 jumps[] = {15'000,     -5'000,      3'600'000,       -3'600'000,
                                                86'400'000, -86'400'000, 7 * 86'400'000LL};
-                const bool watched = lock_ && form1_->clockGuard.hasBaseline();
-                ++stats[watched ? QStringLiteral("clock changes undone")
-                                : QStringLiteral("clock changes unwatched")];
-                fake_.clock.jump(jumps[pick(0, 6)]);
-                allowedSets_ = lock_ ? 1 : 0;
-                requiredSets_ = watched ? 1 : 0;
+                jump(jumps[pick(0, 6)]);
                 pass(1000);
             } else if (action < 71) {
                 ++stats[QStringLiteral("suspends")];
-                fake_.clock.suspend(qint64(pick(1, 600)) * 60 * 1000);
+                suspend(qint64(pick(1, 600)) * 60 * 1000);
                 pass(1000);
             } else if (action < 78) {
                 // Hovering over the panel or "Старт" asks for access (and may roll the day).
                 if (!form1_->isVisible())
                     continue;
                 form1_->RefreshPanel(0);
-                epochSeen();
+                accessAsked();
             } else if (action < 80) {
                 if (!form1_->isVisible())
                     continue;
@@ -261,7 +309,7 @@ private:
                     now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) - 2000;
                 if (toMidnight > 0 && toMidnight < 3 * 3600 * 1000) {
                     ++stats[QStringLiteral("midnights")];
-                    fake_.clock.advance(toMidnight);
+                    advance(toMidnight);
                 }
                 pass(5000);
             } else {
@@ -297,7 +345,9 @@ private:
     int allowedSets_ = 0;   // in this step
     int requiredSets_ = 0;  // in this step
     int epoch_ = 0;
-    QString epochDay_;
+    QDate accountDay_;
+    qint64 expectedWall_ = 0;
+    int guardTicks_ = 0;  // clock looks of the running guard since its start
     std::map<int, double> played_;
     std::map<int, double> lost_;
     std::map<int, int> runsWithPlay_;
@@ -329,6 +379,7 @@ void TestSimulation::days() {
         for (int i = 0; i < EnvInt("SIM_SEEDS", 8); ++i)
             seeds << quint32(1000 + i);
     }
+    std::map<QString, int> total;
     for (const quint32 seed : seeds) {
         // Memory-backed when possible: the guard flushes every save to disk.
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
@@ -337,14 +388,29 @@ void TestSimulation::days() {
         World world(seed, dir.path());
         try {
             world.runDays(days);
-            QStringList counts;
-            for (const auto& [what, n] : world.stats)
-                counts << QStringLiteral("%1 %2").arg(n).arg(what);
-            qInfo("seed %u, %d days: %s", seed, days, qPrintable(counts.join(u", ")));
         } catch (const Failure& failure) {
             QFAIL(qPrintable(
                 QStringLiteral("seed %1 (replay: SIM_SEED=%1): %2").arg(seed).arg(failure.what)));
         }
+        QStringList counts;
+        for (const auto& [what, n] : world.stats) {
+            counts << QStringLiteral("%1 %2").arg(n).arg(what);
+            total[what] += n;
+        }
+        qInfo("seed %u, %d days: %s", seed, days, qPrintable(counts.join(u", ")));
+        // Days that tried every path: play, pauses, the guard ending sessions, the session
+        // ending under it, power cuts in play.
+        if (days >= 30) {
+            for (const char* what : {"play periods", "pauses", "shutdowns", "session ends",
+                                     "power cuts in play", "suspends"})
+                QVERIFY2(world.stats[QString::fromLatin1(what)] > 0,
+                         qPrintable(QStringLiteral("seed %1: no %2").arg(seed).arg(what)));
+        }
+    }
+    // Over all seeds: changes of the clock both undone and let stand.
+    if (seeds.size() >= 8 && days >= 30) {
+        QVERIFY(total[QStringLiteral("clock changes undone")] > 0);
+        QVERIFY(total[QStringLiteral("clock changes unwatched")] > 0);
     }
 }
 
