@@ -1,8 +1,9 @@
-// CheckAccess fed any slot texts and any moment: no crash, play never allowed outside the
-// interval, the remaining text always in its form.
+// CheckAccess fed slot texts of every kind, well-formed or not, at any moment. The fuzzer builds
+// each text itself and so knows what it means; from that alone it decides whether a new day's
+// account must open (with the whole daily duration) and whether play is allowed: inside the
+// interval, both ends excluded, and time left. Malformed slots count as the stored defaults.
 #include "fakes/fakeclock.h"
 #include "timerules/checkaccess.h"
-#include "timerules/clocktext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,24 +17,66 @@ using namespace morvaline;
 
 namespace {
 
+// The defaults of a new settings file, as minutes or seconds.
+constexpr int kDefaultDurationMinutes = 2 * 60;
+constexpr int kDefaultFromMinutes = 7 * 60;
+constexpr int kDefaultToMinutes = 23 * 60 + 55;
+constexpr qint64 kDefaultRemaining = 0;
+
+QString Folder() {
+    // Memory-backed when possible: a new day saves, and a disk flush per input is slow.
+    const QDir base(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                              : QDir::tempPath());
+    return base.filePath(QStringLiteral("morvaline-fuzz-%1").arg(QCoreApplication::applicationPid()));
+}
+
 SettingsStore& Store() {
     static SettingsStore* store = [] {
         auto* s = new SettingsStore;
-        // Memory-backed when possible: a new day saves, and a disk flush per input is slow.
-        const QDir base(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                  : QDir::tempPath());
-        const QString folder = base.filePath(
-            QStringLiteral("morvaline-fuzz-%1").arg(QCoreApplication::applicationPid()));
-        if (!s->EnsureSettingsFile(folder))
+        if (!s->EnsureSettingsFile(Folder()))
             std::abort();
+        // The scratch folder goes when the run ends.
+        std::atexit([] { QDir(Folder()).removeRecursively(); });
         return s;
     }();
     return *store;
 }
 
-int Seconds(const QString& slot, Slot which) {
-    const auto value = ReadClockText(slot);
-    return value ? value->totalSeconds() : ReadClockText(DefaultSlot(which))->totalSeconds();
+// Reads input bytes in order; zeros once they run out.
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    int byte() { return at < size ? data[at++] : 0; }
+    QString rest() {
+        QString s;
+        while (at < size && data[at] != '\n')
+            s += QChar(data[at++]);
+        ++at;
+        return s;
+    }
+};
+
+QString Two(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// A clock slot: well-formed (with any character between hours and minutes) or not. Gives the
+// text and the minutes it stands for.
+QString ClockSlot(Input& in, int fallbackMinutes, int* minutes) {
+    const int kind = in.byte() % 4;
+    const int h = in.byte() % 24;
+    const int m = in.byte() % 60;
+    const char middle = kind == 1 ? ':' : '.';
+    if (kind <= 1) {
+        *minutes = h * 60 + m;
+        return Two(h) + QLatin1Char(middle) + Two(m);
+    }
+    *minutes = fallbackMinutes;
+    if (kind == 2)  // out of range or cut short
+        return in.byte() % 2 ? QStringLiteral("%1.%2").arg(24 + h % 76).arg(Two(m))
+                             : Two(h) + QLatin1Char('.') + QString::number(m % 10);
+    return QLatin1Char('x') + in.rest();  // anything, never a clock text
 }
 
 }  // namespace
@@ -45,25 +88,71 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&moment, data, 8);
     // Any instant from 1970 to about 2100.
     moment = static_cast<qint64>(static_cast<quint64>(moment) % (4102444800000ULL));
-    const QList<QByteArray> parts =
-        QByteArray(reinterpret_cast<const char*>(data + 8), static_cast<qsizetype>(size - 8))
-            .split('\n');
-    SettingsStore& store = Store();
-    const Slot slots[] = {DailyDuration, AllowedFrom, AllowedTo, LastDate, RemainingToday};
-    for (int i = 0; i < 5; ++i)
-        store.table[slots[i]] = QString::fromLatin1(parts.value(i));
+    Input in{data + 8, size - 8};
 
     test::FakeClock clock;
     clock.wall = moment;
-    if (parts.size() > 5)
-        clock.separator = QString::fromLatin1(parts.at(5).left(1));
+    const QString separators = QStringLiteral("./-");
+    clock.separator = separators.at(in.byte() % 3);
+    const QDate today = clock.localNow().date();
+    const QTime now = clock.localNow().time();
+    const QString todayText = Two(today.day()) + clock.separator + Two(today.month()) +
+                              clock.separator + Two(today.year() % 100);
+
+    int duration = 0, from = 0, to = 0;
+    SettingsStore& store = Store();
+    store.table[DailyDuration] = ClockSlot(in, kDefaultDurationMinutes, &duration);
+    store.table[AllowedFrom] = ClockSlot(in, kDefaultFromMinutes, &from);
+    store.table[AllowedTo] = ClockSlot(in, kDefaultToMinutes, &to);
+
+    // The day last counted: today, another day, or no day at all (then the default 01.01.99).
+    bool newDay = true;
+    switch (in.byte() % 3) {
+        case 0:
+            store.table[LastDate] = todayText;
+            newDay = false;
+            break;
+        case 1: {
+            const QDate other = today.addDays(1 + in.byte() * 97 + in.byte());
+            store.table[LastDate] = Two(other.day()) + clock.separator + Two(other.month()) +
+                                    clock.separator + Two(other.year() % 100);
+            newDay = store.table[LastDate] != todayText;  // a century on looks the same
+            break;
+        }
+        default:
+            store.table[LastDate] = QLatin1Char('?') + in.rest();
+            newDay = todayText != QStringLiteral("01") + clock.separator + QStringLiteral("01") +
+                                      clock.separator + QStringLiteral("99");
+    }
+
+    // The seconds left: a number (negative once play ran late), or no number.
+    qint64 remaining = kDefaultRemaining;
+    const int remainingKind = in.byte() % 3;
+    if (remainingKind < 2) {
+        remaining = (in.byte() << 8 | in.byte()) * (remainingKind == 0 ? 1 : -1);
+        store.table[RemainingToday] = QString::number(remaining);
+    } else {
+        store.table[RemainingToday] = QLatin1Char('s') + in.rest();
+    }
+
+    const QString durationBefore = store.table[DailyDuration];
+    const QString remainingBefore = store.table[RemainingToday];
     const AccessResult result = CheckAccess(store, clock);
 
-    const QTime now = clock.localNow().time();
-    const int nowSeconds = now.hour() * 3600 + now.minute() * 60 + now.second();
-    const bool inside = nowSeconds > Seconds(store.table[AllowedFrom], AllowedFrom) &&
-                        nowSeconds < Seconds(store.table[AllowedTo], AllowedTo);
-    if (result.Allowed && !inside)
+    if (newDay) {
+        remaining = qint64(duration) * 60;
+        if (store.table[RemainingToday] != QString::number(remaining) ||
+            store.table[LastDate] != todayText)
+            std::abort();
+    } else if (store.table[RemainingToday] != remainingBefore) {
+        std::abort();
+    }
+    if (store.table[DailyDuration] != durationBefore)
+        std::abort();
+
+    const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
+    const bool inside = s > from * 60 && s < to * 60;
+    if (result.Allowed != (inside && remaining > 0))
         std::abort();
     static const QRegularExpression form(QStringLiteral(R"(^[ -]\d+h [ -]\d+m [ -]\d+s$)"));
     if (!form.match(result.RemainingText).hasMatch())
