@@ -12,11 +12,11 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-(cd build && ctest --output-on-failure --timeout 900)
+(cd build && ctest --output-on-failure --no-tests=error --timeout 900)
 
 if [ "${1:-}" != "--quick" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMORVALINE_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-asan
-  (cd build-asan && ctest --output-on-failure --timeout 900)
+  (cd build-asan && ctest --output-on-failure --no-tests=error --timeout 900)
 fi

@@ -97,7 +97,9 @@ void TestSettingsFaults::fullDisk() {
     QVERIFY(store.LoadSettings());
     store.table[RemainingToday] = QStringLiteral("0");
     // The disk is full after every possible number of bytes of the new file.
-    for (rlim_t room = 0; room < rlim_t(kParentFile.size()); room += 7) {
+    const rlim_t newSize = rlim_t(EncodeSettings(store.table).size());
+    QVERIFY(newSize > 50);
+    for (rlim_t room = 0; room < newSize; ++room) {
         bool saved = true;
         {
             const FileSizeLimit limit(room);
