@@ -106,13 +106,14 @@ struct Started {
     double startupMs = 0;
 };
 
-Started Start(const QString& program, const QProcessEnvironment& env, const QString& title) {
+Started Start(const QString& program, const QProcessEnvironment& env, const QString& title,
+              const QStringList& args = {}) {
     Started s;
     s.process = std::make_unique<QProcess>();
     s.process->setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    s.process->start(program, {});
+    s.process->start(program, args);
     s.process->waitForStarted();
     while (timer.elapsed() < 20000) {
         const QString ids =
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     }
 
     // Waiting in the main window, the bare window beside it, and a play period.
-    double guardWaitCpu = 0, guardPss = 0, bareCpu = 0, barePss = 0, playCpu = 0;
+    double guardWaitCpu = 0, guardPss = 0, bareCpu = 0, barePss = 0, playCpu = 0, floorPss = 0;
     {
         Home home;
         Started g = Start(trial, home.env(), guardTitle);
@@ -193,6 +194,12 @@ int main(int argc, char** argv) {
         Started b = Start(bare, QProcessEnvironment::systemEnvironment(), QStringLiteral("bare"));
         std::tie(bareCpu, barePss) = Load(*b.process, kSeconds);
         Stop(*b.process);
+        // Memory is compared with the same window showing the guard's panel text in the
+        // guard's text box: text layout and fonts are the toolkit's floor for it.
+        Started f = Start(bare, QProcessEnvironment::systemEnvironment(), QStringLiteral("bare"),
+                          {QStringLiteral("--panel")});
+        floorPss = Load(*f.process, kSeconds).second;
+        Stop(*f.process);
     }
 
     // A clock jump to its undoing: the wall clock moved through libfaketime's file.
@@ -258,7 +265,8 @@ int main(int argc, char** argv) {
     std::printf("|%s|\n", QByteArray(102, '-').constData());
     row("CPU per hour, waiting in the main window", guardWaitCpu, bareCpu, "s", 1.3, true);
     row("CPU per hour, play period (taskbar count)", playCpu, bareCpu, "s", 1.3, true);
-    row("memory (PSS), waiting", guardPss / 1024, barePss / 1024, "MiB", 1.3, true);
+    row("memory (PSS), waiting (floor: with panel)", guardPss / 1024, floorPss / 1024, "MiB", 1.3,
+        true);
     row("start to window shown (median of 9)", Median(guardStart), Median(bareStart), "ms", 1.5,
         true);
     row("one ClockGuardTick", tickNs / 1000.0, 0, "us", 2, false);
