@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
         text->setGeometry(16, 40, 401, 369);
         text->setText(morvaline::ui::ComposePanelText(
             morvaline::AccessResult{true, QStringLiteral(" 2h  0m  0s")},
-            morvaline::SettingsTable::Defaults(),
-            QStringLiteral("\r\n")));
+            morvaline::SettingsTable::Defaults(), QStringLiteral("\r\n")));
     }
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &window, [&window] {

@@ -333,8 +333,7 @@ void TestTrial::sigtermDuringPlayKeepsTheTimeLeft() {
                              30000);
     // A few seconds of play, as the taskbar button tells them.
     int shown = 7200;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shown = RemainingShown(clock)) >= 0 && shown <= 7195, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT((shown = RemainingShown(clock)) >= 0 && shown <= 7195, 60000);
     QElapsedTimer sinceShown;
     sinceShown.start();
     trial->terminate();

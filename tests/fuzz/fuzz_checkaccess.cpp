@@ -27,7 +27,8 @@ QString Folder() {
     // Memory-backed when possible: a new day saves, and a disk flush per input is slow.
     const QDir base(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
                                                               : QDir::tempPath());
-    return base.filePath(QStringLiteral("morvaline-fuzz-%1").arg(QCoreApplication::applicationPid()));
+    return base.filePath(
+        QStringLiteral("morvaline-fuzz-%1").arg(QCoreApplication::applicationPid()));
 }
 
 SettingsStore& Store() {

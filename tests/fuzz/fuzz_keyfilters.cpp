@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else
                 typed = expected = kBackspaceKey;
         } else if (right) {
-            static const char kTypable[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+            static const char kTypable[] =
+                "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
             typed = kTypable[data[i] % (sizeof kTypable - 1)];
             expected = text.size() < 10 ? QChar(typed).toUpper().unicode() : 0;
         }

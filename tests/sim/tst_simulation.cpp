@@ -138,9 +138,12 @@ private:
             fail(QStringLiteral("a change of the clock was not undone"));
         allowedSets_ = requiredSets_ = 0;
         if (fake_.clock.wall != expectedWall_)
-            fail(QStringLiteral("the clock shows %1, it should show %2")
-                     .arg(QDateTime::fromMSecsSinceEpoch(fake_.clock.wall).toString(Qt::ISODateWithMs),
-                          QDateTime::fromMSecsSinceEpoch(expectedWall_).toString(Qt::ISODateWithMs)));
+            fail(
+                QStringLiteral("the clock shows %1, it should show %2")
+                    .arg(
+                        QDateTime::fromMSecsSinceEpoch(fake_.clock.wall)
+                            .toString(Qt::ISODateWithMs),
+                        QDateTime::fromMSecsSinceEpoch(expectedWall_).toString(Qt::ISODateWithMs)));
     }
 
     // Time passing in the running guard, timers stepped as the event loop would.

@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace morvaline;
@@ -158,13 +158,20 @@ void TestLinuxBackend::autoStart_data() {
                                          << "Exec=\"<dir>/a%%f b/morvaline\"";
     QTest::newRow("double quote") << "say \"hi\""
                                   << "Exec=\"<dir>/say \\\\\"hi\\\\\"/morvaline\"";
-    QTest::newRow("backquote") << "a`id`" << "Exec=\"<dir>/a\\\\`id\\\\`/morvaline\"";
-    QTest::newRow("dollar") << "$HOME" << "Exec=\"<dir>/\\\\$HOME/morvaline\"";
-    QTest::newRow("backslash") << "back\\slash" << "Exec=\"<dir>/back\\\\\\\\slash/morvaline\"";
-    QTest::newRow("single quote") << "it's" << "Exec=\"<dir>/it's/morvaline\"";
-    QTest::newRow("shell words") << "a;b&c|d<e>f~g*h?i#j(k)" << "";
-    QTest::newRow("a tab") << "a\tb" << "Exec=\"<dir>/a\\tb/morvaline\"";
-    QTest::newRow("everything") << "%% \"`$\\'%" << "";
+    QTest::newRow("backquote") << "a`id`"
+                               << "Exec=\"<dir>/a\\\\`id\\\\`/morvaline\"";
+    QTest::newRow("dollar") << "$HOME"
+                            << "Exec=\"<dir>/\\\\$HOME/morvaline\"";
+    QTest::newRow("backslash") << "back\\slash"
+                               << "Exec=\"<dir>/back\\\\\\\\slash/morvaline\"";
+    QTest::newRow("single quote") << "it's"
+                                  << "Exec=\"<dir>/it's/morvaline\"";
+    QTest::newRow("shell words") << "a;b&c|d<e>f~g*h?i#j(k)"
+                                 << "";
+    QTest::newRow("a tab") << "a\tb"
+                           << "Exec=\"<dir>/a\\tb/morvaline\"";
+    QTest::newRow("everything") << "%% \"`$\\'%"
+                                << "";
 }
 
 // The entry written for a program whose path holds a reserved character names that very
@@ -179,8 +186,9 @@ void TestLinuxBackend::autoStart() {
     {
         QFile script(program);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MORVALINE_STARTED.tmp\" && mv "
-                     "\"$MORVALINE_STARTED.tmp\" \"$MORVALINE_STARTED\"\n");
+        script.write(
+            "#!/bin/sh\nprintf '%s' \"$0\" > \"$MORVALINE_STARTED.tmp\" && mv "
+            "\"$MORVALINE_STARTED.tmp\" \"$MORVALINE_STARTED\"\n");
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ExeOwner);
     }

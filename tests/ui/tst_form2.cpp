@@ -563,12 +563,15 @@ void TestForm2::enterActsOnlyOnTheFocusedButton() {
     QFETCH(QString, field);
     Opened o;
     Form2& d = *o.form2;
-    const QHash<QString, QWidget*> controls = {
-        {QStringLiteral("cmdNeuPass"), d.cmdNeuPass}, {QStringLiteral("cmdOk"), d.cmdOk},
-        {QStringLiteral("Command1"), d.Command1},     {QStringLiteral("txtNeuPass"), d.txtNeuPass},
-        {QStringLiteral("TxtConfPass"), d.TxtConfPass}, {QStringLiteral("txtHourAb"), d.txtHourAb},
-        {QStringLiteral("ChkReset"), d.ChkReset},     {QStringLiteral("chkNoChTm"), d.chkNoChTm},
-        {QStringLiteral("Text1"), d.Text1}};
+    const QHash<QString, QWidget*> controls = {{QStringLiteral("cmdNeuPass"), d.cmdNeuPass},
+                                               {QStringLiteral("cmdOk"), d.cmdOk},
+                                               {QStringLiteral("Command1"), d.Command1},
+                                               {QStringLiteral("txtNeuPass"), d.txtNeuPass},
+                                               {QStringLiteral("TxtConfPass"), d.TxtConfPass},
+                                               {QStringLiteral("txtHourAb"), d.txtHourAb},
+                                               {QStringLiteral("ChkReset"), d.ChkReset},
+                                               {QStringLiteral("chkNoChTm"), d.chkNoChTm},
+                                               {QStringLiteral("Text1"), d.Text1}};
     QApplication::setActiveWindow(&d);
     QVERIFY(QTest::qWaitForWindowActive(&d));
     // Different texts in the two password boxes: a click of "Запомнить пароль" would show the

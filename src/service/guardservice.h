@@ -1,0 +1,119 @@
+#pragma once
+
+#include "logind.h"
+#include "passwordgate.h"
+#include "timerules/clockguard.h"
+
+#include <QDBusContext>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace morvaline::sys {
+class Clock;
+class ClockSetter;
+class Power;
+}  // namespace morvaline::sys
+
+namespace morvaline::service {
+
+class ClockWatch;
+class UserAccount;
+
+inline constexpr char kServiceName[] = "org.morvaline.Guard1";
+inline constexpr char kObjectPath[] = "/org/morvaline/Guard1";
+
+// What ApplySettings and StorePassword answer.
+enum SettingsAnswer : int {
+    NotAllowed = -1,
+    Stored = 0,
+    FromTooShort = 1,
+    ToTooShort = 2,
+    DurationTooShort = 3,
+    FromNotBeforeTo = 4,
+    DurationTooLong = 5,
+    SaveFailed = 6,
+    BadPassword = 7,
+};
+
+// The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1. Each
+// caller is known by the bus (its uid) and logind (its session), never by what it says; only a
+// guarded user's own session is answered. The password never leaves the service.
+class GuardService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.morvaline.Guard1")
+
+public:
+    static constexpr int kOffSeconds = 200;
+
+    GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
+                 sys::ClockSetter& clockSetter, sys::Power& power, QObject* parent = nullptr);
+    ~GuardService() override;
+
+    // Picks up the sessions open now and starts following logind.
+    void start();
+
+public Q_SLOTS:
+    // The caller's session: guarded, free, offSeconds, playing, remaining, allowed,
+    // remainingText, from, to, duration, clockLock, autoStart, settingsOpen.
+    Q_SCRIPTABLE QVariantMap GetState();
+    Q_SCRIPTABLE bool StartPlay();
+    Q_SCRIPTABLE qlonglong PausePlay();
+    // "Вход": with the password the session is free until it ends.
+    Q_SCRIPTABLE bool Enter(const QString& password);
+    // With the password: the start deadline waits while the settings are open.
+    Q_SCRIPTABLE bool OpenSettings(const QString& password);
+    // OK: the deadline starts again from 200; cancel: the session is free.
+    Q_SCRIPTABLE void CloseSettings(bool confirmed);
+    Q_SCRIPTABLE int ApplySettings(const QString& password, const QString& from, const QString& to,
+                                   const QString& duration, bool resetRemaining, bool autoStart,
+                                   bool clockLock);
+    Q_SCRIPTABLE int StorePassword(const QString& password, const QString& newPassword);
+    Q_SCRIPTABLE bool PowerOff();
+    Q_SCRIPTABLE bool Reboot();
+
+Q_SIGNALS:
+    // A change of the clock was undone (or could not be): the notice's text.
+    Q_SCRIPTABLE void ClockNotice(const QString& text);
+
+private:
+    struct Session {
+        QString id;
+        uint uid = 0;
+        QString user;
+        int offLeft = kOffSeconds;
+        bool free = false;
+        QString settingsOwner;  // the bus name of the window that has the settings open
+        QTimer* deadline = nullptr;
+    };
+
+    void addSession(const LoginSession& login);
+    void removeSession(const QString& id);
+    // The caller's guarded session, or null (an error reply is then sent).
+    Session* callerSession();
+    UserAccount* account(const QString& user);
+    void updateDeadline(Session& s);
+    void offTick(Session& s);
+    void powerOff();
+    void clockChanged();
+    void settingsOwnerGone(const QString& name);
+
+    QDBusConnection bus_;
+    QString stateDir_;
+    const sys::Clock& clock_;
+    sys::Power& power_;
+    Logind logind_;
+    PasswordGate gate_;
+    ClockWatch* clockWatch_;
+    std::unique_ptr<sys::Beeper> silent_;
+    ClockGuard clockGuard_;
+    QTimer rebaseline_;
+    QHash<QString, Session> sessions_;
+    QHash<QString, UserAccount*> accounts_;
+    bool poweringOff_ = false;
+};
+
+}  // namespace morvaline::service

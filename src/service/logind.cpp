@@ -1,0 +1,112 @@
+#include "logind.h"
+
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace morvaline::service {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+// Generous: logind answers at once, but a busy machine may keep it waiting.
+constexpr int kTimeoutMs = 25000;
+
+QDBusMessage Call(const QDBusConnection& bus, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& args) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
+    message.setArguments(args);
+    return bus.call(message, QDBus::Block, kTimeoutMs);
+}
+
+}  // namespace
+
+Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+    for (const char* name : {"SessionNew", "SessionRemoved", "PrepareForSleep"}) {
+        bus_.connect(kService, kPath, kManager, QLatin1String(name), this,
+                     SLOT(onManagerSignal(QDBusMessage)));
+    }
+}
+
+bool Logind::session(const QDBusObjectPath& path, LoginSession* out) {
+    const QDBusMessage reply =
+        Call(bus_, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("GetAll"), {QStringLiteral("org.freedesktop.login1.Session")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const QVariantMap props = qdbus_cast<QVariantMap>(reply.arguments().first());
+    out->id = props.value(QStringLiteral("Id")).toString();
+    out->user = props.value(QStringLiteral("Name")).toString();
+    // User is a struct (uo): the uid and the user's object.
+    const QDBusArgument user = props.value(QStringLiteral("User")).value<QDBusArgument>();
+    uint uid = 0;
+    QDBusObjectPath userPath;
+    user.beginStructure();
+    user >> uid >> userPath;
+    user.endStructure();
+    out->uid = uid;
+    return !out->id.isEmpty();
+}
+
+QList<LoginSession> Logind::sessions() {
+    QList<LoginSession> result;
+    const QDBusMessage reply = Call(bus_, kPath, kManager, QStringLiteral("ListSessions"), {});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return result;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id, user, seat;
+        uint uid = 0;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> id >> uid >> user >> seat >> path;
+        list.endStructure();
+        result.append(LoginSession{id, uid, user});
+    }
+    list.endArray();
+    return result;
+}
+
+QString Logind::sessionOfPid(uint pid) {
+    const QDBusMessage reply =
+        Call(bus_, kPath, kManager, QStringLiteral("GetSessionByPID"), {QVariant::fromValue(pid)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QString();
+    LoginSession s;
+    return session(reply.arguments().first().value<QDBusObjectPath>(), &s) ? s.id : QString();
+}
+
+bool Logind::call(const QString& method) {
+    // Root asks without interaction: no polkit question, other users' inhibitors ignored.
+    return Call(bus_, kPath, kManager, method, {false}).type() == QDBusMessage::ReplyMessage;
+}
+
+bool Logind::powerOff() {
+    return call(QStringLiteral("PowerOff"));
+}
+
+bool Logind::reboot() {
+    return call(QStringLiteral("Reboot"));
+}
+
+void Logind::onManagerSignal(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (message.member() == QLatin1String("SessionNew") && args.size() == 2) {
+        LoginSession s;
+        if (session(args.at(1).value<QDBusObjectPath>(), &s))
+            Q_EMIT sessionNew(s);
+    } else if (message.member() == QLatin1String("SessionRemoved") && !args.isEmpty()) {
+        Q_EMIT sessionRemoved(args.at(0).toString());
+    } else if (message.member() == QLatin1String("PrepareForSleep") && !args.isEmpty()) {
+        Q_EMIT prepareForSleep(args.at(0).toBool());
+    }
+}
+
+}  // namespace morvaline::service

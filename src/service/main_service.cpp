@@ -1,0 +1,83 @@
+// morvalined: the guard's rules as a root system service, for the guarded users.
+//   morvalined [--state-dir DIR]                       the service, on the system bus
+//   morvalined --guard USER [--state-dir DIR] [--config-home DIR]
+//   morvalined --unguard USER [--state-dir DIR]
+#include "guardcommands.h"
+#include "guardservice.h"
+#include "system/linuxclock.h"
+#include "system/linuxclocksetter.h"
+#include "system/linuxpower.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QTextStream>
+
+#include <sys/stat.h>
+#include <csignal>
+
+using namespace morvaline;
+
+int main(int argc, char** argv) {
+    // Everything the service writes is root's alone.
+    umask(077);
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Morvaline guard service"));
+    parser.addHelpOption();
+    const QCommandLineOption stateDir(QStringLiteral("state-dir"),
+                                      QStringLiteral("Where guarded users' settings live."),
+                                      QStringLiteral("DIR"), QStringLiteral("/var/lib/morvaline"));
+    const QCommandLineOption guard(QStringLiteral("guard"),
+                                   QStringLiteral("Guard USER's sessions; asks for the password."),
+                                   QStringLiteral("USER"));
+    const QCommandLineOption unguard(QStringLiteral("unguard"),
+                                     QStringLiteral("Stop guarding USER's sessions."),
+                                     QStringLiteral("USER"));
+    const QCommandLineOption configHome(
+        QStringLiteral("config-home"),
+        QStringLiteral("With --guard: USER's settings folder (default ~USER/.config)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({stateDir, guard, unguard, configHome});
+    parser.process(app);
+
+    const service::GuardPaths paths{parser.value(stateDir), parser.value(configHome)};
+    if (parser.isSet(guard))
+        return service::GuardUser(parser.value(guard), paths, in, out, err);
+    if (parser.isSet(unguard))
+        return service::UnguardUser(parser.value(unguard), paths, out, err);
+
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        err << "morvalined: no system bus: " << bus.lastError().message() << Qt::endl;
+        return 1;
+    }
+    sys::LinuxClock clock;
+    sys::LinuxClockSetter setter(bus, &sys::SetRealtimeClock);
+    sys::LinuxPower power(bus);
+    service::GuardService guardService(bus, paths.stateDir, clock, setter, power);
+    if (!bus.registerObject(
+            QLatin1String(service::kObjectPath), &guardService,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+        err << "morvalined: cannot register the guard object" << Qt::endl;
+        return 1;
+    }
+    const auto owned = bus.interface()->registerService(
+        QLatin1String(service::kServiceName), QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (!owned.isValid() || owned.value() != QDBusConnectionInterface::ServiceRegistered) {
+        err << "morvalined: cannot own " << service::kServiceName << ": " << owned.error().message()
+            << Qt::endl;
+        return 1;
+    }
+    guardService.start();
+    out << "morvalined: ready" << Qt::endl;
+    // SIGTERM (systemd stopping it): a clean end, with the play time saved.
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    return app.exec();
+}

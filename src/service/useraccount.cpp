@@ -1,0 +1,103 @@
+#include "useraccount.h"
+
+#include "settings/settingstable.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace morvaline::service {
+
+UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
+    : QObject(parent), user_(std::move(user)), folder_(std::move(folder)), clock_(clock) {
+    upTimer_.setSingleShot(true);
+    upTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&upTimer_, &QTimer::timeout, this, &UserAccount::onTick);
+    saveTimer_.setInterval(kSaveEveryMs);
+    connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
+}
+
+bool UserAccount::load() {
+    if (playing_)
+        return true;  // memory is the master copy while a period runs
+    return store_.EnsureSettingsFile(folder_) && store_.LoadSettings();
+}
+
+bool UserAccount::guarded() const {
+    return IsOn(store_.table[AutoStart]);
+}
+
+AccessResult UserAccount::access() {
+    if (playing_)
+        remaining();
+    return CheckAccess(store_, clock_);
+}
+
+bool UserAccount::startPlay() {
+    if (playing_)
+        return true;
+    if (!CheckAccess(store_, clock_).Allowed)
+        return false;
+    playing_ = true;
+    // The part of a second that the last pause cut off is carried, not given away.
+    startMs_ = clock_.monotonicMs() - carryMs_;
+    leftAtStart_ = ReadSeconds(store_.table[RemainingToday]).value_or(0);
+    save();
+    saveTimer_.start();
+    schedule();
+    return true;
+}
+
+qint64 UserAccount::remaining() {
+    if (!playing_)
+        return ReadSeconds(store_.table[RemainingToday]).value_or(0);
+    const qint64 played = clock_.monotonicMs() - startMs_;
+    carryMs_ = played % 1000;
+    const qint64 left = leftAtStart_ - played / 1000;
+    store_.table[RemainingToday] = QString::number(left);
+    return left;
+}
+
+qint64 UserAccount::pausePlay() {
+    if (!playing_)
+        return remaining();
+    const qint64 left = remaining();
+    playing_ = false;
+    upTimer_.stop();
+    saveTimer_.stop();
+    save();
+    return left;
+}
+
+bool UserAccount::save() {
+    if (playing_)
+        remaining();
+    if (store_.SaveSettings())
+        return true;
+    QTextStream(stderr) << "morvalined: " << user_ << ": " << store_.error() << Qt::endl;
+    return false;
+}
+
+void UserAccount::schedule() {
+    // Wakes only when the time is up (the monotonic clock stands still in suspend, and so
+    // does the count).
+    const qint64 left = remaining();
+    const qint64 dueMs = std::max<qint64>(0, left * 1000 - carryMs_);
+    upTimer_.start(int(std::min<qint64>(dueMs, 24LL * 3600 * 1000)));
+}
+
+void UserAccount::onTick() {
+    if (!playing_)
+        return;
+    if (remaining() > 0) {
+        schedule();
+        return;
+    }
+    store_.table[RemainingToday] = QStringLiteral("0");
+    playing_ = false;
+    saveTimer_.stop();
+    save();
+    Q_EMIT timeUp();
+}
+
+}  // namespace morvaline::service

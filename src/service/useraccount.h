@@ -1,0 +1,60 @@
+#pragma once
+
+#include "settings/settingsstore.h"
+#include "system/clock.h"
+#include "timerules/checkaccess.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace morvaline::service {
+
+// One guarded user: the settings in the service's own folder, and the play time, counted by
+// the service while a period runs, whatever happens to the window.
+class UserAccount : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kSaveEveryMs = 60 * 1000;
+
+    UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent = nullptr);
+
+    const QString& user() const { return user_; }
+    SettingsStore& store() { return store_; }
+
+    // Reads the file; false when it cannot be read (the user is then not guarded).
+    bool load();
+    // Guarded sessions: the parent's autostart switch on.
+    bool guarded() const;
+
+    AccessResult access();
+    bool playing() const { return playing_; }
+    // Starts a play period if play is allowed now.
+    bool startPlay();
+    // Ends the period, with the time used saved; gives what is left.
+    qint64 pausePlay();
+    // Seconds left today, counted to this moment.
+    qint64 remaining();
+    // Saves what is left (the period goes on).
+    bool save();
+
+Q_SIGNALS:
+    void timeUp();
+
+private:
+    void onTick();
+    void schedule();
+
+    QString user_;
+    QString folder_;
+    const sys::Clock& clock_;
+    SettingsStore store_;
+    bool playing_ = false;
+    qint64 startMs_ = 0;
+    qint64 leftAtStart_ = 0;
+    qint64 carryMs_ = 0;
+    QTimer upTimer_;
+    QTimer saveTimer_;
+};
+
+}  // namespace morvaline::service

@@ -1,0 +1,337 @@
+#!/usr/bin/python3
+"""What a child with a standard account tries against the guard service, row by row.
+
+    test_attacks.py MORVALINED POLICY_FILE
+
+The service runs as root on a private system bus (never the machine's) whose configuration
+includes the shipped policy file, without CAP_SYS_TIME, with stand-in logind and timedated.
+The child is uid 65534 ("nobody"), through setpriv: root passes every file permission, so
+every "the child cannot" runs as that uid. Time-consuming rows run the service under
+libfaketime at twenty times the speed.
+"""
+import glob
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from datetime import datetime, timedelta
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MORVALINED = POLICY = None
+CHILD = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+USER = "nobody"
+PASSWORD = "PARENT7"
+CAP_SYS_TIME = 25
+LIMIT = 120  # seconds: generous, for a busy machine; events end the waits long before
+
+
+def wait_for(predicate, limit=LIMIT, step=0.1):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def settings_file(password=PASSWORD, duration="02.00", start="00.00", end="23.59",
+                  last="01.01.99", remaining="0", lock="JA"):
+    slots = [password, duration, start, end, "JA", last, remaining, lock]
+    return b"".join(b'"' + s.encode() + b'"\r\n' for s in slots)
+
+
+def today():
+    return datetime.now().strftime("%d.%m.%y")
+
+
+class Rig:
+    """A private bus, the stand-ins, a guarded user and the service."""
+
+    def __init__(self, speed=1, settings=None):
+        self.procs = []
+        self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
+        # Anyone may pass through; only the service's own folder keeps the child out.
+        os.chmod(self.base, 0o755)
+        self.state = os.path.join(self.base, "state")
+        socket = os.path.join(self.base, "bus")
+        with open(os.path.join(HERE, "system-bus.conf.in")) as f:
+            conf = f.read().replace("@SOCKET@", socket).replace("@POLICY@", POLICY)
+        conf_path = os.path.join(self.base, "bus.conf")
+        with open(conf_path, "w") as f:
+            f.write(conf)
+        self.address = "unix:path=" + socket
+        self.env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=self.address)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        daemon = self.start(["dbus-daemon", "--config-file=" + conf_path, "--nofork",
+                             "--nopidfile"])
+        if not wait_for(lambda: os.path.exists(socket) or daemon.poll() is not None, LIMIT) \
+                or daemon.poll() is not None:
+            self.close()
+            raise RuntimeError("the private bus did not start")
+        standins = self.start(["/usr/bin/python3", os.path.join(HERE, "standins.py")],
+                              stdout=subprocess.PIPE)
+        if standins.stdout.readline().strip() != b"ready":
+            self.close()
+            raise RuntimeError("the stand-ins did not start")
+
+        # The parent guards the child; then the test's own settings, as root.
+        guard = subprocess.run([MORVALINED, "--guard", USER, "--state-dir", self.state,
+                                "--config-home", os.path.join(self.base, "childconfig")],
+                               input=f"{PASSWORD}\n{PASSWORD}\n", text=True,
+                               capture_output=True, env=self.env, timeout=LIMIT)
+        if guard.returncode != 0:
+            self.close()
+            raise RuntimeError("--guard failed: " + guard.stderr)
+        self.file = os.path.join(self.state, USER, "rivirev.txt")
+        if settings is not None:
+            with open(self.file, "wb") as f:
+                f.write(settings)
+
+        env = dict(self.env)
+        if speed > 1:
+            env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
+            env["FAKETIME"] = f"+0 x{speed}"
+        self.speed = speed
+        # Root, but never with the right to set the clock.
+        self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
+                                   "--state-dir", self.state], env=env, stdout=subprocess.PIPE)
+        line = b""
+        while b"ready" not in line:
+            line = self.service.stdout.readline()
+            if not line:
+                self.close()
+                raise RuntimeError("the service did not start")
+        self.check_confinement()
+
+    def start(self, argv, env=None, stdout=subprocess.DEVNULL):
+        p = subprocess.Popen(argv, env=env or self.env, stdout=stdout, stderr=None,
+                             start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def check_confinement(self):
+        with open(f"/proc/{self.service.pid}/status") as f:
+            status = dict(line.split(":", 1) for line in f if ":" in line)
+        bounding = int(status["CapBnd"].strip(), 16)
+        assert not bounding & (1 << CAP_SYS_TIME), "the service could set the machine's clock"
+        with open(f"/proc/{self.service.pid}/environ", "rb") as f:
+            environ = f.read().split(b"\0")
+        assert ("DBUS_SYSTEM_BUS_ADDRESS=" + self.address).encode() in environ, \
+            "the service is not on the private bus"
+
+    def control(self, method, *args):
+        """Steers the stand-ins (as root)."""
+        out = subprocess.run(["/usr/bin/python3", "-c", CONTROL, method, json.dumps(args)],
+                             env=self.env, capture_output=True, text=True, timeout=LIMIT)
+        if out.returncode != 0:
+            raise RuntimeError(out.stderr)
+        return json.loads(out.stdout)
+
+    def child(self, method, *args, hold=False):
+        argv = CHILD + ["/usr/bin/python3", os.path.join(HERE, "child.py")]
+        if hold:
+            argv.append("--hold")
+        argv += [method] + [json.dumps(a) for a in args]
+        if hold:
+            p = self.start(argv, stdout=subprocess.PIPE)
+            return p, json.loads(p.stdout.readline())
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=LIMIT)
+        return json.loads(out.stdout)
+
+    def child_run(self, argv):
+        return subprocess.run(CHILD + argv, env=self.env, capture_output=True, timeout=LIMIT)
+
+    def calls(self):
+        return self.control("Calls")
+
+    def file_bytes(self):
+        with open(self.file, "rb") as f:
+            return f.read()
+
+    def slot(self, index):
+        return self.file_bytes().split(b"\r\n")[index].strip(b'"').decode()
+
+    def close(self):
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
+CONTROL = """
+import json, os, sys, dbus
+bus = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
+test = dbus.Interface(bus.get_object("org.freedesktop.login1", "/org/morvaline/Test"),
+                      "org.morvaline.Test")
+answer = getattr(test, sys.argv[1])(*json.loads(sys.argv[2]))
+print(json.dumps(answer))
+"""
+
+
+class Attacks(unittest.TestCase):
+    rig = None
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the service runs as root, the child as uid 65534")
+
+    def tearDown(self):
+        if self.rig:
+            self.rig.close()
+            self.rig = None
+
+    def open(self, speed=1, session=True, **settings):
+        self.rig = Rig(speed, settings_file(**settings) if settings else None)
+        if session:
+            self.rig.control("AddSession", "c1", 65534, USER)
+            self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
+        return self.rig
+
+    def test_kill_or_stop_the_service(self):
+        rig = self.open()
+        for sig in ("-TERM", "-KILL", "-STOP"):
+            self.assertNotEqual(rig.child_run(["kill", sig, str(rig.service.pid)]).returncode, 0)
+        self.assertIsNone(rig.service.poll())
+        self.assertTrue(rig.child("GetState")["guarded"])
+
+    def test_read_write_replace_or_delete_the_state_file(self):
+        rig = self.open()
+        before = rig.file_bytes()
+        folder = os.path.dirname(rig.file)
+        self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+        self.assertEqual(os.stat(rig.file).st_mode & 0o777, 0o600)
+        attempts = [
+            ["cat", rig.file],
+            ["sh", "-c", f"echo x >> '{rig.file}'"],
+            ["sh", "-c", f"echo x > '{rig.file}.new' && mv '{rig.file}.new' '{rig.file}'"],
+            ["rm", "-f", rig.file],
+            ["rm", "-rf", folder],
+            ["ls", folder],
+        ]
+        for argv in attempts:
+            with self.subTest(argv=argv[0]):
+                self.assertNotEqual(rig.child_run(argv).returncode, 0)
+        self.assertEqual(rig.file_bytes(), before)
+
+    def test_take_the_bus_name(self):
+        rig = self.open()
+        out = rig.child_run(["dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.RequestName",
+                             "string:org.morvaline.Guard1", "uint32:2"])
+        self.assertNotEqual(out.returncode, 0)
+        self.assertIn(b"AccessDenied", out.stderr)
+
+    def test_parent_methods_without_the_password(self):
+        rig = self.open()
+        before = rig.file_bytes()
+        self.assertEqual(rig.child("ApplySettings", "WRONG", "00.00", "23.59", "23.00", True,
+                                   False, False), -1)
+        self.assertEqual(rig.child("StorePassword", "WRONG", "CHILD"), -1)
+        self.assertFalse(rig.child("OpenSettings", "WRONG"))
+        self.assertFalse(rig.child("Enter", "WRONG"))
+        state = rig.child("GetState")
+        self.assertFalse(state["free"])
+        self.assertFalse(state["settingsOpen"])
+        self.assertEqual(rig.file_bytes(), before)
+        # Properties and anything beyond the guard's interface are closed.
+        out = rig.child_run(["dbus-send", "--system", "--print-reply",
+                             "--dest=org.morvaline.Guard1", "/org/morvaline/Guard1",
+                             "org.freedesktop.DBus.Properties.GetAll",
+                             "string:org.morvaline.Guard1"])
+        self.assertIn(b"AccessDenied", out.stderr)
+
+    def test_play_outside_the_interval_or_with_no_time_left(self):
+        now = datetime.now()
+        # An hour from now to two hours from now, kept inside the day.
+        later = now + timedelta(hours=1)
+        start, end = (later.strftime("%H.%M"), (later + timedelta(hours=1)).strftime("%H.%M"))
+        if later.date() != now.date() or end < start:
+            start, end = "00.00", (now - timedelta(hours=1)).strftime("%H.%M")
+        rows = {"outside the interval": dict(start=start, end=end, last=today(), remaining="3600"),
+                "no time left": dict(last=today(), remaining="0")}
+        for name, settings in rows.items():
+            with self.subTest(name):
+                rig = self.open(**settings)
+                self.assertFalse(rig.child("StartPlay"))
+                self.assertFalse(rig.child("GetState")["playing"])
+                rig.close()
+                self.rig = None
+
+    def test_a_thousand_wrong_passwords_are_slowed(self):
+        rig = self.open()
+        # Wrong passwords, all at once: the service answers one a second at most.
+        count = 6
+        began = time.monotonic()
+        tries = [subprocess.Popen(CHILD + ["/usr/bin/python3", os.path.join(HERE, "child.py"),
+                                           "Enter", json.dumps(f"WRONG{i}")],
+                                  env=rig.env, stdout=subprocess.PIPE) for i in range(count)]
+        answers = [json.loads(p.communicate(timeout=LIMIT)[0]) for p in tries]
+        elapsed = time.monotonic() - began
+        self.assertEqual(answers, [False] * count)
+        self.assertGreaterEqual(elapsed, count - 1.2)
+        # The first is answered at once, each further one a second after the last.
+        rate = (count - 1) / elapsed
+        print(f"\n{count} wrong passwords took {elapsed:.1f} s: {rate:.2f} a second; "
+              f"a thousand take at least {999 / rate / 60:.0f} minutes", file=sys.stderr)
+        # The parent, after waiting a moment, gets in.
+        self.assertTrue(rig.child("Enter", PASSWORD))
+
+    def test_window_killed_or_stopped_during_play(self):
+        for sig in (signal.SIGKILL, signal.SIGSTOP):
+            with self.subTest(signal=sig.name):
+                rig = self.open(speed=20, last=today(), remaining="40")
+                window, started = rig.child("StartPlay", hold=True)
+                self.assertTrue(started)
+                os.kill(window.pid, sig)
+                self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+                self.assertEqual(rig.slot(6), "0")
+                rig.close()
+                self.rig = None
+
+    def test_window_killed_while_the_settings_are_open(self):
+        rig = self.open(speed=20)
+        settings, opened = rig.child("OpenSettings", PASSWORD, hold=True)
+        self.assertTrue(opened)
+        held = rig.child("GetState")["offSeconds"]
+        self.assertTrue(rig.child("GetState")["settingsOpen"])
+        os.kill(settings.pid, signal.SIGKILL)
+        # The deadline runs again from where it stood, and ends in a power-off.
+        self.assertTrue(wait_for(lambda: rig.child("GetState")["offSeconds"] < held))
+        self.assertFalse(rig.child("GetState")["settingsOpen"])
+        self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+
+    def test_no_window_in_a_new_session(self):
+        rig = self.open(speed=20)
+        began = time.monotonic()
+        self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+        # Not before the 200 seconds were up (at twenty times the speed).
+        self.assertGreaterEqual((time.monotonic() - began) * rig.speed, 150)
+
+    def test_enter_frees_the_session_and_the_next_one_is_guarded(self):
+        rig = self.open(speed=20)
+        left = rig.child("GetState")["offSeconds"]
+        self.assertTrue(rig.child("Enter", PASSWORD))
+        self.assertTrue(rig.child("GetState")["free"])
+        # Past where its deadline would have ended: no power-off.
+        time.sleep(left / rig.speed + 2)
+        self.assertEqual(rig.calls(), [])
+        self.assertEqual(rig.child("GetState")["offSeconds"], rig.child("GetState")["offSeconds"])
+        rig.control("RemoveSession", "c1")
+        rig.control("AddSession", "c2", 65534, USER)
+        state = wait_for(lambda: rig.child("GetState").get("guarded") and rig.child("GetState"))
+        self.assertFalse(state["free"])
+        self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+
+
+if __name__ == "__main__":
+    MORVALINED, POLICY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
