@@ -222,6 +222,17 @@ class Attacks(unittest.TestCase):
                 self.assertNotEqual(rig.child_run(argv).returncode, 0)
         self.assertEqual(rig.file_bytes(), before)
 
+    def test_guard_or_unguard_themselves(self):
+        rig = self.open()
+        before = rig.file_bytes()
+        for argv in ([MORVALINED, "--unguard", USER, "--state-dir", rig.state],
+                     [MORVALINED, "--guard", USER, "--state-dir", rig.state]):
+            with self.subTest(argv[1]):
+                out = subprocess.run(CHILD + argv, input="KID1\nKID1\n", text=True,
+                                     capture_output=True, env=rig.env, timeout=LIMIT)
+                self.assertNotEqual(out.returncode, 0)
+        self.assertEqual(rig.file_bytes(), before)
+
     def test_take_the_bus_name(self):
         rig = self.open()
         out = rig.child_run(["dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.DBus",
