@@ -277,6 +277,22 @@ class Attacks(unittest.TestCase):
                 rig.close()
                 self.rig = None
 
+    def test_play_from_another_users_process(self):
+        # Another user (daemon, uid 1) and root: neither is in a guarded session.
+        rig = self.open(last=today(), remaining="3600")
+        other = ["setpriv", "--reuid=1", "--regid=1", "--clear-groups", "--",
+                 "/usr/bin/python3", os.path.join(HERE, "child.py")]
+        for argv in (other + ["StartPlay"], ["/usr/bin/python3", os.path.join(HERE, "child.py"),
+                                             "StartPlay"]):
+            with self.subTest(argv[0]):
+                out = subprocess.run(argv, env=rig.env, capture_output=True, text=True,
+                                     timeout=LIMIT)
+                self.assertFalse(json.loads(out.stdout))
+        self.assertFalse(rig.child("GetState")["playing"])
+        # The child's own session may.
+        self.assertTrue(rig.child("StartPlay"))
+        self.assertTrue(rig.child("PausePlay") > 0)
+
     def test_a_thousand_wrong_passwords_are_slowed(self):
         rig = self.open()
         # Wrong passwords, all at once: the service answers one a second at most.
@@ -300,10 +316,13 @@ class Attacks(unittest.TestCase):
         for sig in (signal.SIGKILL, signal.SIGSTOP):
             with self.subTest(signal=sig.name):
                 rig = self.open(speed=20, last=today(), remaining="40")
+                began = time.monotonic()
                 window, started = rig.child("StartPlay", hold=True)
                 self.assertTrue(started)
                 os.kill(window.pid, sig)
                 self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+                # Counted to the end, not cut short by the window's going.
+                self.assertGreaterEqual((time.monotonic() - began) * rig.speed, 38)
                 self.assertEqual(rig.slot(6), "0")
                 rig.close()
                 self.rig = None
@@ -314,6 +333,9 @@ class Attacks(unittest.TestCase):
         self.assertTrue(opened)
         held = rig.child("GetState")["offSeconds"]
         self.assertTrue(rig.child("GetState")["settingsOpen"])
+        # Twenty seconds of the service's time with the parent in the settings: it waits.
+        time.sleep(1)
+        self.assertEqual(rig.child("GetState")["offSeconds"], held)
         os.kill(settings.pid, signal.SIGKILL)
         # The deadline runs again from where it stood, and ends in a power-off.
         self.assertTrue(wait_for(lambda: rig.child("GetState")["offSeconds"] < held))
