@@ -181,6 +181,19 @@ GuardService::Session* GuardService::callerSession() {
     return nullptr;
 }
 
+void GuardService::withPassword(const Session& s, const QString& password,
+                                PasswordGate::Check answer) {
+    const QString user = s.user;
+    setDelayedReply(true);
+    gate_.submit(
+        connection(), message(), s.uid,
+        [this, user, password] {
+            UserAccount* a = account(user);
+            return a && password == a->store().table[Password];
+        },
+        std::move(answer));
+}
+
 QVariantMap GuardService::GetState() {
     Session* s = callerSession();
     if (!s)
@@ -236,24 +249,16 @@ bool GuardService::Enter(const QString& password) {
     if (!s)
         return false;
     const QString id = s->id;
-    const QString user = s->user;
-    setDelayedReply(true);
-    gate_.submit(
-        connection(), message(), s->uid,
-        [this, user, password] {
-            UserAccount* a = account(user);
-            return a && password == a->store().table[Password];
-        },
-        [this, id](bool right) -> QVariantList {
-            auto it = sessions_.find(id);
-            if (!right || it == sessions_.end())
-                return {false};
-            it->free = true;
-            if (UserAccount* a = accounts_.value(it->user); a && a->playing())
-                a->pausePlay();
-            updateDeadline(*it);
-            return {true};
-        });
+    withPassword(*s, password, [this, id](bool right) -> QVariantList {
+        auto it = sessions_.find(id);
+        if (!right || it == sessions_.end())
+            return {false};
+        it->free = true;
+        if (UserAccount* a = accounts_.value(it->user); a && a->playing())
+            a->pausePlay();
+        updateDeadline(*it);
+        return {true};
+    });
     return false;
 }
 
@@ -262,32 +267,24 @@ bool GuardService::OpenSettings(const QString& password) {
     if (!s)
         return false;
     const QString id = s->id;
-    const QString user = s->user;
     const QString owner = message().service();
-    setDelayedReply(true);
-    gate_.submit(
-        connection(), message(), s->uid,
-        [this, user, password] {
-            UserAccount* a = account(user);
-            return a && password == a->store().table[Password];
-        },
-        [this, id, owner](bool right) -> QVariantList {
-            auto it = sessions_.find(id);
-            if (!right || it == sessions_.end())
-                return {false};
-            it->settingsOwner = owner;
-            updateDeadline(*it);
-            // A window that goes away with the settings open lets the deadline run again.
-            auto* watcher = new QDBusServiceWatcher(
-                owner, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
-            connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-                    [this, watcher](const QString& name) {
-                        settingsOwnerGone(name);
-                        watcher->deleteLater();
-                    });
-            clockChanged();
-            return {true};
-        });
+    withPassword(*s, password, [this, id, owner](bool right) -> QVariantList {
+        auto it = sessions_.find(id);
+        if (!right || it == sessions_.end())
+            return {false};
+        it->settingsOwner = owner;
+        updateDeadline(*it);
+        // A window that goes away with the settings open lets the deadline run again.
+        auto* watcher =
+            new QDBusServiceWatcher(owner, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this, watcher](const QString& name) {
+                    settingsOwnerGone(name);
+                    watcher->deleteLater();
+                });
+        clockChanged();
+        return {true};
+    });
     return false;
 }
 
@@ -320,45 +317,38 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
     if (!s)
         return NotAllowed;
     const QString user = s->user;
-    setDelayedReply(true);
-    gate_.submit(
-        connection(), message(), s->uid,
-        [this, user, password] {
-            UserAccount* a = account(user);
-            return a && password == a->store().table[Password];
-        },
-        [=, this](bool right) -> QVariantList {
-            UserAccount* a = accounts_.value(user);
-            if (!right || !a)
-                return {int(NotAllowed)};
-            const struct {
-                const QString& text;
-                SettingsAnswer fault;
-            } fields[] = {{from, FromTooShort}, {to, ToTooShort}, {duration, DurationTooShort}};
-            for (const auto& f : fields) {
-                if (f.text.size() < 5 || !ReadClockText(f.text))
-                    return {int(f.fault)};
-            }
-            const IntervalCheck interval = CheckInterval(from, to, duration);
-            if (!interval.FromBeforeTo)
-                return {int(FromNotBeforeTo)};
-            if (!interval.DurationFits)
-                return {int(DurationTooLong)};
-            SettingsTable& t = a->store().table;
-            const SettingsTable before = t;
-            t[DailyDuration] = duration;
-            t[AllowedFrom] = from;
-            t[AllowedTo] = to;
-            t[AutoStart] = SwitchText(autoStart);
-            t[ClockLock] = SwitchText(clockLock);
-            if (resetRemaining)
-                t[RemainingToday] = QString::number(ReadClockText(duration)->totalSeconds());
-            if (!a->save()) {
-                t = before;
-                return {int(SaveFailed)};
-            }
-            return {int(Stored)};
-        });
+    withPassword(*s, password, [=, this](bool right) -> QVariantList {
+        UserAccount* a = accounts_.value(user);
+        if (!right || !a)
+            return {int(NotAllowed)};
+        const struct {
+            const QString& text;
+            SettingsAnswer fault;
+        } fields[] = {{from, FromTooShort}, {to, ToTooShort}, {duration, DurationTooShort}};
+        for (const auto& f : fields) {
+            if (f.text.size() < 5 || !ReadClockText(f.text))
+                return {int(f.fault)};
+        }
+        const IntervalCheck interval = CheckInterval(from, to, duration);
+        if (!interval.FromBeforeTo)
+            return {int(FromNotBeforeTo)};
+        if (!interval.DurationFits)
+            return {int(DurationTooLong)};
+        SettingsTable& t = a->store().table;
+        const SettingsTable before = t;
+        t[DailyDuration] = duration;
+        t[AllowedFrom] = from;
+        t[AllowedTo] = to;
+        t[AutoStart] = SwitchText(autoStart);
+        t[ClockLock] = SwitchText(clockLock);
+        if (resetRemaining)
+            t[RemainingToday] = QString::number(ReadClockText(duration)->totalSeconds());
+        if (!a->save()) {
+            t = before;
+            return {int(SaveFailed)};
+        }
+        return {int(Stored)};
+    });
     return NotAllowed;
 }
 
@@ -367,28 +357,21 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
     if (!s)
         return NotAllowed;
     const QString user = s->user;
-    setDelayedReply(true);
-    gate_.submit(
-        connection(), message(), s->uid,
-        [this, user, password] {
-            UserAccount* a = account(user);
-            return a && password == a->store().table[Password];
-        },
-        [this, user, newPassword](bool right) -> QVariantList {
-            UserAccount* a = accounts_.value(user);
-            if (!right || !a)
-                return {int(NotAllowed)};
-            if (!ValidPassword(newPassword))
-                return {int(BadPassword)};
-            SettingsTable& t = a->store().table;
-            const QString before = t[Password];
-            t[Password] = newPassword;
-            if (!a->save()) {
-                t[Password] = before;
-                return {int(SaveFailed)};
-            }
-            return {int(Stored)};
-        });
+    withPassword(*s, password, [this, user, newPassword](bool right) -> QVariantList {
+        UserAccount* a = accounts_.value(user);
+        if (!right || !a)
+            return {int(NotAllowed)};
+        if (!ValidPassword(newPassword))
+            return {int(BadPassword)};
+        SettingsTable& t = a->store().table;
+        const QString before = t[Password];
+        t[Password] = newPassword;
+        if (!a->save()) {
+            t[Password] = before;
+            return {int(SaveFailed)};
+        }
+        return {int(Stored)};
+    });
     return NotAllowed;
 }
 

@@ -94,6 +94,9 @@ private:
     void removeSession(const QString& id);
     // The caller's guarded session, or null (an error reply is then sent).
     Session* callerSession();
+    // Answers the current call later, through the password gate: `answer` gets whether the
+    // password was right.
+    void withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
     UserAccount* account(const QString& user);
     void updateDeadline(Session& s);
     void offTick(Session& s);
