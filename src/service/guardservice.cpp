@@ -75,6 +75,13 @@ void GuardService::start() {
     rebaseline_.start();
 }
 
+void GuardService::stop() {
+    for (UserAccount* a : std::as_const(accounts_)) {
+        if (a->playing())
+            a->save();
+    }
+}
+
 UserAccount* GuardService::account(const QString& user) {
     if (user.isEmpty() || user.contains(QLatin1Char('/')) || user.startsWith(QLatin1Char('.')))
         return nullptr;

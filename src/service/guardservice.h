@@ -55,6 +55,8 @@ public:
 
     // Picks up the sessions open now and starts following logind.
     void start();
+    // The service is ending: running play periods are saved.
+    void stop();
 
 public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, playing, remaining, allowed,

@@ -7,6 +7,7 @@
 #include "system/linuxclock.h"
 #include "system/linuxclocksetter.h"
 #include "system/linuxpower.h"
+#include "system/terminationwatcher.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QTextStream>
 
 #include <sys/stat.h>
-#include <csignal>
 
 using namespace morvaline;
 
@@ -75,9 +75,13 @@ int main(int argc, char** argv) {
             << Qt::endl;
         return 1;
     }
+    // SIGTERM (systemd stopping it): a clean end, with the play time saved.
+    sys::TerminationWatcher termination;
+    QObject::connect(&termination, &sys::TerminationWatcher::terminationRequested, &app, [&] {
+        guardService.stop();
+        QCoreApplication::quit();
+    });
     guardService.start();
     out << "morvalined: ready" << Qt::endl;
-    // SIGTERM (systemd stopping it): a clean end, with the play time saved.
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     return app.exec();
 }

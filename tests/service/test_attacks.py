@@ -277,6 +277,15 @@ class Attacks(unittest.TestCase):
                 rig.close()
                 self.rig = None
 
+    def test_service_stopped_during_play_keeps_the_time_used(self):
+        rig = self.open(speed=20, last=today(), remaining="3600")
+        self.assertTrue(rig.child("StartPlay"))
+        # Some of the service's own seconds of play, well under its minute's save.
+        self.assertTrue(wait_for(lambda: rig.child("GetState")["remaining"] <= 3590))
+        os.kill(rig.service.pid, signal.SIGTERM)
+        rig.service.wait(timeout=LIMIT)
+        self.assertLessEqual(int(rig.slot(6)), 3590)
+
     def test_play_from_another_users_process(self):
         # Another user (daemon, uid 1) and root: neither is in a guarded session.
         rig = self.open(last=today(), remaining="3600")
