@@ -34,9 +34,9 @@ ClockWatch::~ClockWatch() {
 bool ClockWatch::arm() {
     // An absolute timer far in the future never fires; the kernel cancels it, and wakes the
     // reader, whenever the wall clock is set.
-    itimerspec spec{};
-    spec.it_value.tv_sec = INT32_MAX;
-    return timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec never{};
+    never.it_value.tv_sec = INT32_MAX;
+    return timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) == 0;
 }
 
 void ClockWatch::onReadable() {

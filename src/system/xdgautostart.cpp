@@ -17,7 +17,7 @@ XdgAutoStart::XdgAutoStart(QString path) : path_(std::move(path)) {
 }
 
 QString ExecArgument(const QString& program) {
-    // The Desktop Entry Specification's reserved characters: an argument holding any of them
+    // Characters that desktop entries reserve in Exec=: an argument holding any of them
     // is quoted, and inside the quotes '"', '`', '$' and '\' take a backslash.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = false;

@@ -107,7 +107,7 @@ void TestForm1::layout() {
     QVERIFY(!(s.form1.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!s.form1.windowIcon().isNull());
 
-    // The focus opens on the power-off button and goes round in the design's order.
+    // The focus opens on the power-off button and goes round in the window's order.
     QApplication::setActiveWindow(&s.form1);
     QVERIFY(QTest::qWaitForWindowActive(&s.form1));
     QCOMPARE(QApplication::focusWidget(), s.form1.Command2);
