@@ -46,17 +46,9 @@ QString ReadSecret(QTextStream& in, QTextStream& out, const QString& prompt) {
     return line;
 }
 
-// The password as the boxes take it: letters raised to capitals; empty when it has a
-// character they would not take or is too long.
+// The password as the boxes take it; empty when they would not take it.
 QString Normalize(const QString& typed) {
-    QString password;
-    for (const QChar c : typed) {
-        const int key = FilterPasswordKey(c.unicode(), password);
-        if (key <= 26)
-            return QString();
-        password += QChar(key);
-    }
-    return password.size() == typed.size() ? password : QString();
+    return TypePassword(typed).value_or(QString());
 }
 
 }  // namespace

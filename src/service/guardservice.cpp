@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstring>
-
 namespace morvaline::service {
 
 namespace {
@@ -25,15 +23,9 @@ public:
     void beep() override {}  // the window beeps with its notice
 };
 
+// A password exactly as the boxes would hold it.
 bool ValidPassword(const QString& password) {
-    if (password.size() > kPasswordMaxLength)
-        return false;
-    for (const QChar c : password) {
-        if (c.unicode() > 127 || !std::strchr(kPasswordAlphabet, char(c.unicode())) ||
-            c.unicode() == 0)
-            return false;
-    }
-    return true;
+    return TypePassword(password) == password;
 }
 
 }  // namespace
@@ -53,12 +45,8 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
     connect(&logind_, &Logind::sessionNew, this, &GuardService::addSession);
     connect(&logind_, &Logind::sessionRemoved, this, &GuardService::removeSession);
     connect(&logind_, &Logind::prepareForSleep, this, [this](bool start) {
-        if (!start)
-            return;
-        for (UserAccount* a : std::as_const(accounts_)) {
-            if (a->playing())
-                a->save();
-        }
+        if (start)
+            saveRunningPeriods();
     });
     connect(clockWatch_, &ClockWatch::clockSet, this, &GuardService::clockChanged);
     // Slow drift (time synchronisation slews the clock) is taken in now and then.
@@ -75,7 +63,7 @@ void GuardService::start() {
     rebaseline_.start();
 }
 
-void GuardService::stop() {
+void GuardService::saveRunningPeriods() {
     for (UserAccount* a : std::as_const(accounts_)) {
         if (a->playing())
             a->save();
@@ -91,7 +79,7 @@ UserAccount* GuardService::account(const QString& user) {
     UserAccount*& a = accounts_[user];
     if (!a) {
         a = new UserAccount(user, folder, clock_, this);
-        connect(a, &UserAccount::timeUp, this, &GuardService::powerOff);
+        connect(a, &UserAccount::timeUp, this, [this] { endComputer(false); });
     }
     if (!a->load())
         return nullptr;
@@ -155,10 +143,17 @@ void GuardService::offTick(Session& s) {
         return;
     }
     s.deadline->stop();
-    powerOff();
+    endComputer(false);
 }
 
-void GuardService::powerOff() {
+void GuardService::updateDeadlines(const QString& user) {
+    for (Session& s : sessions_) {
+        if (s.user == user)
+            updateDeadline(s);
+    }
+}
+
+void GuardService::endComputer(bool restart) {
     if (poweringOff_)
         return;
     poweringOff_ = true;
@@ -168,9 +163,9 @@ void GuardService::powerOff() {
         if (a->playing())
             a->pausePlay();
     }
-    QTextStream(stdout) << "morvalined: powering off" << Qt::endl;
+    QTextStream(stdout) << "morvalined: " << (restart ? "restarting" : "powering off") << Qt::endl;
     SilentBeeper beeper;
-    sys::ShutDownComputer(
+    (restart ? sys::RestartComputer : sys::ShutDownComputer)(
         power_, beeper, [] {}, [] {});
 }
 
@@ -231,10 +226,7 @@ bool GuardService::StartPlay() {
     if (!a->startPlay())
         return false;
     // The deadline keeps its count while play runs, in every session of the user.
-    for (Session& other : sessions_) {
-        if (other.user == s->user)
-            updateDeadline(other);
-    }
+    updateDeadlines(s->user);
     return true;
 }
 
@@ -244,10 +236,7 @@ qlonglong GuardService::PausePlay() {
         return 0;
     UserAccount* a = accounts_.value(s->user);
     const qint64 left = a->pausePlay();
-    for (Session& other : sessions_) {
-        if (other.user == s->user)
-            updateDeadline(other);
-    }
+    updateDeadlines(s->user);
     return left;
 }
 
@@ -385,21 +374,14 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
 bool GuardService::PowerOff() {
     if (!callerSession())
         return false;
-    powerOff();
+    endComputer(false);
     return true;
 }
 
 bool GuardService::Reboot() {
     if (!callerSession())
         return false;
-    poweringOff_ = true;
-    for (UserAccount* a : std::as_const(accounts_)) {
-        if (a->playing())
-            a->pausePlay();
-    }
-    SilentBeeper beeper;
-    sys::RestartComputer(
-        power_, beeper, [] {}, [] {});
+    endComputer(true);
     return true;
 }
 

@@ -55,8 +55,8 @@ public:
 
     // Picks up the sessions open now and starts following logind.
     void start();
-    // The service is ending: running play periods are saved.
-    void stop();
+    // The service is ending (or the machine going to sleep): running play periods are saved.
+    void saveRunningPeriods();
 
 public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, playing, remaining, allowed,
@@ -101,8 +101,10 @@ private:
     void withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
     UserAccount* account(const QString& user);
     void updateDeadline(Session& s);
+    void updateDeadlines(const QString& user);
     void offTick(Session& s);
-    void powerOff();
+    // Every period saved, every deadline stopped, then the power-off (or restart) asked for.
+    void endComputer(bool restart);
     void clockChanged();
     void settingsOwnerGone(const QString& name);
 

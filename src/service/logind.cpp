@@ -83,19 +83,6 @@ QString Logind::sessionOfPid(uint pid) {
     return session(reply.arguments().first().value<QDBusObjectPath>(), &s) ? s.id : QString();
 }
 
-bool Logind::call(const QString& method) {
-    // Root asks without interaction: no polkit question, other users' inhibitors ignored.
-    return Call(bus_, kPath, kManager, method, {false}).type() == QDBusMessage::ReplyMessage;
-}
-
-bool Logind::powerOff() {
-    return call(QStringLiteral("PowerOff"));
-}
-
-bool Logind::reboot() {
-    return call(QStringLiteral("Reboot"));
-}
-
 void Logind::onManagerSignal(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
     if (message.member() == QLatin1String("SessionNew") && args.size() == 2) {

@@ -16,7 +16,7 @@ struct LoginSession {
     QString user;
 };
 
-// systemd-logind on the given bus: its sessions, their coming and going, sleep, and power.
+// systemd-logind on the given bus: its sessions, their coming and going, and sleep.
 class Logind : public QObject {
     Q_OBJECT
 
@@ -28,9 +28,6 @@ public:
     // The session a process belongs to; empty when it belongs to none.
     QString sessionOfPid(uint pid);
 
-    bool powerOff();
-    bool reboot();
-
 Q_SIGNALS:
     void sessionNew(const morvaline::service::LoginSession& session);
     void sessionRemoved(const QString& id);
@@ -41,7 +38,6 @@ private Q_SLOTS:
 
 private:
     bool session(const QDBusObjectPath& path, LoginSession* out);
-    bool call(const QString& method);
 
     QDBusConnection bus_;
 };

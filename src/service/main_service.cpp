@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     // SIGTERM (systemd stopping it): a clean end, with the play time saved.
     sys::TerminationWatcher termination;
     QObject::connect(&termination, &sys::TerminationWatcher::terminationRequested, &app, [&] {
-        guardService.stop();
+        guardService.saveRunningPeriods();
         QCoreApplication::quit();
     });
     guardService.start();

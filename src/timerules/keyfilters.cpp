@@ -45,4 +45,15 @@ int FilterPasswordKey(int key, const QString& text) {
     return key;
 }
 
+std::optional<QString> TypePassword(const QString& typed) {
+    QString box;
+    for (const QChar c : typed) {
+        const int key = FilterPasswordKey(c.unicode(), box);
+        if (key <= 26)
+            return std::nullopt;
+        box += QChar(key);
+    }
+    return box;
+}
+
 }  // namespace morvaline

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace morvaline {
 
 inline constexpr int kBackspace = 8;
@@ -14,5 +16,9 @@ inline constexpr int kPasswordMaxLength = 10;
 // 0 swallows the key. Codes 1 to 26 are control characters (8 Backspace, 13 Enter).
 int FilterClockKey(int key, const QString& text);
 int FilterPasswordKey(int key, const QString& text);
+
+// What a password box holds after `typed` was typed into it key by key (letters raised to
+// capitals); nothing when the box would swallow one of the keys.
+std::optional<QString> TypePassword(const QString& typed);
 
 }  // namespace morvaline

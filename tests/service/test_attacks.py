@@ -360,13 +360,13 @@ class Attacks(unittest.TestCase):
 
     def test_enter_frees_the_session_and_the_next_one_is_guarded(self):
         rig = self.open(speed=20)
-        left = rig.child("GetState")["offSeconds"]
         self.assertTrue(rig.child("Enter", PASSWORD))
-        self.assertTrue(rig.child("GetState")["free"])
-        # Past where its deadline would have ended: no power-off.
-        time.sleep(left / rig.speed + 2)
+        state = rig.child("GetState")
+        self.assertTrue(state["free"])
+        # Past where its deadline would have ended: it stood still, and no power-off came.
+        time.sleep(state["offSeconds"] / rig.speed + 2)
+        self.assertEqual(rig.child("GetState")["offSeconds"], state["offSeconds"])
         self.assertEqual(rig.calls(), [])
-        self.assertEqual(rig.child("GetState")["offSeconds"], rig.child("GetState")["offSeconds"])
         rig.control("RemoveSession", "c1")
         rig.control("AddSession", "c2", 65534, USER)
         state = wait_for(lambda: rig.child("GetState").get("guarded") and rig.child("GetState"))

@@ -109,6 +109,11 @@ void TestKeyFilters::passwordTyping() {
     QFETCH(QString, keys);
     QFETCH(QString, text);
     QCOMPARE(Type(FilterPasswordKey, keys), text);
+    // A whole password typed: what the box holds, or nothing when any key was not taken.
+    const std::optional<QString> whole = TypePassword(keys);
+    QCOMPARE(whole.has_value(), text.size() == keys.size());
+    if (whole)
+        QCOMPARE(*whole, text);
 }
 
 void TestKeyFilters::passwordSingleKey_data() {

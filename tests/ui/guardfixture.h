@@ -4,6 +4,7 @@
 #include "settings/settingsstore.h"
 #include "ui/common/context.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,14 @@ struct GuardFixture {
         for (const QString& s : slots)
             f.write("\"" + s.toLatin1() + "\"\r\n");
     }
+
+    // The file's place taken by a folder: no save (and no read) succeeds until it is freed.
+    void blockTheFile() {
+        const QString path = dir.filePath(QStringLiteral("rivirev.txt"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    }
+    void freeTheFile() { QVERIFY(QDir().rmdir(dir.filePath(QStringLiteral("rivirev.txt")))); }
 
     // Slot as it stands in the file now.
     QString fileSlot(int slot) const {

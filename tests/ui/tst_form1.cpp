@@ -418,9 +418,7 @@ void TestForm1::playGoesOnWhenSavesFail() {
     Started s(QStringLiteral("90"));
     QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
     ui::Form3* form3 = s.form1.form3;
-    const QString path = s.fx.dir.filePath(QStringLiteral("rivirev.txt"));
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
+    s.fx.blockTheFile();
     for (int i = 0; i < 4 * 89; ++i) {
         s.fx.fake.clock.advance(250);
         form3->Timer1_Tick();

@@ -425,10 +425,7 @@ void TestForm2::failedSaveIsToldAndDialogStays() {
     QFETCH(bool, passwordButton);
     Opened o;
     const SettingsTable tableBefore = o.fx.ctx->store.table;
-    // The file's place is taken by a folder: no save can succeed.
-    const QString path = o.fx.dir.filePath(QStringLiteral("rivirev.txt"));
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
+    o.fx.blockTheFile();
     o.form2->show();
     o.setTimes(QStringLiteral("10.00"), QStringLiteral("12.00"), QStringLiteral("01.00"));
     o.form2->txtNeuPass->setText(QStringLiteral("NEW"));
@@ -648,21 +645,17 @@ void TestForm2::storedPasswordStaysThroughCancel() {
 // entry; the OK that then goes through writes the entry once.
 void TestForm2::failedOkLeavesTheAutostartEntry() {
     Opened o;
-    const QByteArray before = o.file();
-    const QString path = o.fx.dir.filePath(QStringLiteral("rivirev.txt"));
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
+    o.fx.blockTheFile();
     o.form2->optAutoStartNein->setChecked(true);
     o.form2->cmdOk_Click();
     QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
     QCOMPARE(o.fx.ctx->store.table[AutoStart], QStringLiteral("JA"));
 
-    QVERIFY(QDir().rmdir(path));
+    o.fx.freeTheFile();
     o.form2->cmdOk_Click();
     QCOMPARE(o.fx.fake.autoStart.calls, QStringList{QStringLiteral("off")});
     QCOMPARE(o.fx.fileSlot(AutoStart), QStringLiteral("NEIN"));
-    Q_UNUSED(before);
 }
 
 QTEST_MAIN(TestForm2)

@@ -298,9 +298,7 @@ void TestGate::firstUseLoopReadsTheFileAgain() {
 
     // A file that cannot be read any more: "Unknown Error" and the end, as at the start.
     startup.mainWindow()->hide();
-    const QString path = fx.dir.filePath(QStringLiteral("rivirev.txt"));
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
+    fx.blockTheFile();
     startup.LoadMainWindow();
     QCOMPARE(fx.endedWith, QList<int>{1});
 }
