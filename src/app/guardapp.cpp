@@ -10,7 +10,8 @@
 
 namespace morvaline {
 
-int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName) {
+int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName,
+             std::unique_ptr<guard::GuardRules> rules) {
     // Windows are hidden and shown all the time; the guard ends only when it decides to.
     app.setQuitOnLastWindowClosed(false);
     ui::InstallGuardStyle();
@@ -19,7 +20,9 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
     if (!instance.acquire())
         return 0;
 
-    GuardContext ctx(platform);
+    const auto context = rules ? std::make_unique<GuardContext>(platform, std::move(rules))
+                               : std::make_unique<GuardContext>(platform);
+    GuardContext& ctx = *context;
     ctx.programPath = QCoreApplication::applicationFilePath();
     ctx.processEvents = [] { QCoreApplication::processEvents(); };
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "guard/guardrules.h"
 #include "system/platform.h"
 
 #include <QString>
+
+#include <memory>
 
 class QApplication;
 
 namespace morvaline {
 
 // Runs the guard on a platform backend until it ends; returns the exit status.
-// `instanceName` names the single-instance lock.
-int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName);
+// `instanceName` names the single-instance lock. Without `rules` the rules run in this process
+// on the user's own file.
+int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName,
+             std::unique_ptr<guard::GuardRules> rules = nullptr);
 
 }  // namespace morvaline

@@ -18,9 +18,9 @@ GuardStartup::GuardStartup(GuardContext& context, QObject* parent)
 GuardStartup::~GuardStartup() = default;
 
 bool GuardStartup::LoadSettings() {
-    if (ctx_.store.EnsureSettingsFile(ctx_.platform.settingsFolder) && ctx_.store.LoadSettings())
+    if (ctx_.rules->load())
         return true;
-    QTextStream(stderr) << "morvaline: " << ctx_.store.error() << Qt::endl;
+    QTextStream(stderr) << "morvaline: " << ctx_.rules->error() << Qt::endl;
     if (showUnknownError) {
         showUnknownError();
     } else {
@@ -43,7 +43,7 @@ void GuardStartup::LoadMainWindow() {
             return;
     }
     form1_ = std::make_unique<ui::Form1>(ctx_);
-    if (ctx_.store.table[Password] == DefaultSlot(Password)) {
+    if (ctx_.rules->firstUse()) {
         ui::Form2* dialog = form1_->OpenSettings(nullptr);
         const auto again = [this] { QTimer::singleShot(0, this, &GuardStartup::LoadMainWindow); };
         connect(dialog, &ui::Form2::confirmed, this, again);
@@ -52,6 +52,7 @@ void GuardStartup::LoadMainWindow() {
     }
     form1_->Form_Load();
     form1_->show();
+    form1_->PickUpPlay();
 }
 
 void GuardStartup::Terminate() {

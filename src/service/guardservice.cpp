@@ -4,8 +4,6 @@
 #include "settings/settingstable.h"
 #include "system/power.h"
 #include "system/systemcontrol.h"
-#include "timerules/clocktext.h"
-#include "timerules/keyfilters.h"
 #include "useraccount.h"
 
 #include <QDBusConnectionInterface>
@@ -22,11 +20,6 @@ class SilentBeeper : public sys::Beeper {
 public:
     void beep() override {}  // the window beeps with its notice
 };
-
-// A password exactly as the boxes would hold it.
-bool ValidPassword(const QString& password) {
-    return TypePassword(password) == password;
-}
 
 }  // namespace
 
@@ -309,66 +302,52 @@ void GuardService::CloseSettings(bool confirmed) {
 int GuardService::ApplySettings(const QString& password, const QString& from, const QString& to,
                                 const QString& duration, bool resetRemaining, bool autoStart,
                                 bool clockLock) {
+    using guard::SettingsAnswer;
     Session* s = callerSession();
     if (!s)
-        return NotAllowed;
+        return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
-    withPassword(*s, password, [=, this](bool right) -> QVariantList {
+    const guard::SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
+    withPassword(*s, password, [this, user, input](bool right) -> QVariantList {
         UserAccount* a = accounts_.value(user);
         if (!right || !a)
-            return {int(NotAllowed)};
-        const struct {
-            const QString& text;
-            SettingsAnswer fault;
-        } fields[] = {{from, FromTooShort}, {to, ToTooShort}, {duration, DurationTooShort}};
-        for (const auto& f : fields) {
-            if (f.text.size() < 5 || !ReadClockText(f.text))
-                return {int(f.fault)};
-        }
-        const IntervalCheck interval = CheckInterval(from, to, duration);
-        if (!interval.FromBeforeTo)
-            return {int(FromNotBeforeTo)};
-        if (!interval.DurationFits)
-            return {int(DurationTooLong)};
+            return {int(SettingsAnswer::NotAllowed)};
+        if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
+            return {int(fault)};
         SettingsTable& t = a->store().table;
         const SettingsTable before = t;
-        t[DailyDuration] = duration;
-        t[AllowedFrom] = from;
-        t[AllowedTo] = to;
-        t[AutoStart] = SwitchText(autoStart);
-        t[ClockLock] = SwitchText(clockLock);
-        if (resetRemaining)
-            t[RemainingToday] = QString::number(ReadClockText(duration)->totalSeconds());
+        ApplySettingsInput(input, t);
         if (!a->save()) {
             t = before;
-            return {int(SaveFailed)};
+            return {int(SettingsAnswer::SaveFailed)};
         }
-        return {int(Stored)};
+        return {int(SettingsAnswer::Stored)};
     });
-    return NotAllowed;
+    return int(SettingsAnswer::NotAllowed);
 }
 
 int GuardService::StorePassword(const QString& password, const QString& newPassword) {
+    using guard::SettingsAnswer;
     Session* s = callerSession();
     if (!s)
-        return NotAllowed;
+        return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
     withPassword(*s, password, [this, user, newPassword](bool right) -> QVariantList {
         UserAccount* a = accounts_.value(user);
         if (!right || !a)
-            return {int(NotAllowed)};
-        if (!ValidPassword(newPassword))
-            return {int(BadPassword)};
+            return {int(SettingsAnswer::NotAllowed)};
+        if (!guard::ValidPassword(newPassword))
+            return {int(SettingsAnswer::BadPassword)};
         SettingsTable& t = a->store().table;
         const QString before = t[Password];
         t[Password] = newPassword;
         if (!a->save()) {
             t[Password] = before;
-            return {int(SaveFailed)};
+            return {int(SettingsAnswer::SaveFailed)};
         }
-        return {int(Stored)};
+        return {int(SettingsAnswer::Stored)};
     });
-    return NotAllowed;
+    return int(SettingsAnswer::NotAllowed);
 }
 
 bool GuardService::PowerOff() {

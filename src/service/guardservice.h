@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guard/serviceguard.h"
 #include "logind.h"
 #include "passwordgate.h"
 #include "timerules/clockguard.h"
@@ -23,21 +24,8 @@ namespace morvaline::service {
 class ClockWatch;
 class UserAccount;
 
-inline constexpr char kServiceName[] = "org.morvaline.Guard1";
-inline constexpr char kObjectPath[] = "/org/morvaline/Guard1";
-
-// What ApplySettings and StorePassword answer.
-enum SettingsAnswer : int {
-    NotAllowed = -1,
-    Stored = 0,
-    FromTooShort = 1,
-    ToTooShort = 2,
-    DurationTooShort = 3,
-    FromNotBeforeTo = 4,
-    DurationTooLong = 5,
-    SaveFailed = 6,
-    BadPassword = 7,
-};
+using guard::kObjectPath;
+using guard::kServiceName;
 
 // The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1. Each
 // caller is known by the bus (its uid) and logind (its session), never by what it says; only a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakes/fakeplatform.h"
+#include "guard/localguard.h"
 #include "settings/settingsstore.h"
 #include "ui/common/context.h"
 
@@ -42,6 +43,9 @@ struct GuardFixture {
         for (const QString& s : slots)
             f.write("\"" + s.toLatin1() + "\"\r\n");
     }
+
+    // The rules in this process (the play account's figures).
+    guard::LocalGuard& rules() { return static_cast<guard::LocalGuard&>(*ctx->rules); }
 
     // The file's place taken by a folder: no save (and no read) succeeds until it is freed.
     void blockTheFile() {

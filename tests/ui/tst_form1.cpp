@@ -146,7 +146,7 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     QVERIFY(form3->isMinimized());
     QVERIFY(form3->Timer1.isActive());
     QVERIFY(!s.form1.tmrOff.isActive());
-    QCOMPARE(form3->LeftAtStart, qint64(4500));
+    QCOMPARE(s.fx.rules().LeftAtStart, qint64(4500));
 
     for (int i = 0; i < 4 * 30; ++i) {  // 30 seconds of play
         s.fx.fake.clock.advance(250);
@@ -172,7 +172,7 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     // Playing again goes on from what is left.
     s.fx.fake.clock.advance(10000);
     QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
-    QCOMPARE(form3->LeftAtStart, qint64(4470));
+    QCOMPARE(s.fx.rules().LeftAtStart, qint64(4470));
     QVERIFY(!s.form1.isVisible());
 }
 

@@ -81,7 +81,7 @@ void TestForm3::savesAboutOnceAMinute() {
     p.fx.fake.clock.advance(1000);
     p.form3->Timer1_Tick();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
-    for (int i = 1; i < Form3::kSaveEveryTicks; ++i)
+    for (int i = 1; i < guard::LocalGuard::kSaveEveryTicks; ++i)
         p.tick();
     QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("940"));
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
@@ -94,9 +94,9 @@ void TestForm3::savesAboutOnceAMinute() {
     p.form3->showNormal();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("938"));  // saved by the pause
     p.form1.cmdStartStop_Click();
-    const qint16 countdown = p.form3->SaveCountdown;
+    const qint16 countdown = p.fx.rules().SaveCountdown;
     p.tick();
-    QCOMPARE(p.form3->SaveCountdown, qint16(countdown - 1));
+    QCOMPARE(p.fx.rules().SaveCountdown, qint16(countdown - 1));
 }
 
 void TestForm3::warningBeepsAndTimeUp() {

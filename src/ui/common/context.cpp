@@ -1,14 +1,16 @@
 #include "context.h"
 
-#include <QTextStream>
+#include "guard/localguard.h"
 
 namespace morvaline {
 
-bool GuardContext::saveOrReport() {
-    if (store.SaveSettings())
-        return true;
-    QTextStream(stderr) << "morvaline: " << store.error() << Qt::endl;
-    return false;
-}
+GuardContext::GuardContext(sys::Platform platformIn)
+    : platform(platformIn),
+      rules(std::make_unique<guard::LocalGuard>(store, platform, programPath, processEvents)) {}
+
+GuardContext::GuardContext(sys::Platform platformIn, std::unique_ptr<guard::GuardRules> rulesIn)
+    : platform(platformIn), rules(std::move(rulesIn)) {}
+
+GuardContext::~GuardContext() = default;
 
 }  // namespace morvaline

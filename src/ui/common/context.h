@@ -1,20 +1,27 @@
 #pragma once
 
+#include "guard/guardrules.h"
 #include "settings/settingsstore.h"
 #include "system/platform.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace morvaline {
 
-// What the guard's windows share for the whole run: the settings, the platform, and the
+// What the guard's windows share for the whole run: the platform, the guard's rules, and the
 // program-wide texts and flags of the panels.
 struct GuardContext {
-    explicit GuardContext(sys::Platform platformIn) : platform(platformIn) {}
+    // The rules in this process, on the user's own file in the platform's settings folder.
+    explicit GuardContext(sys::Platform platformIn);
+    // The rules kept elsewhere (by the guard service).
+    GuardContext(sys::Platform platformIn, std::unique_ptr<guard::GuardRules> rulesIn);
+    ~GuardContext();
 
     sys::Platform platform;
+    // The user's own settings, used by the in-process rules.
     SettingsStore store;
     QString LineBreak = QStringLiteral("\r\n");
     QString PanelLastingText;
@@ -27,8 +34,7 @@ struct GuardContext {
     // Lets pending events run (between power requests).
     std::function<void()> processEvents;
 
-    // Saves the table; a failure is told on standard error and the table in memory stays.
-    bool saveOrReport();
+    std::unique_ptr<guard::GuardRules> rules;
 };
 
 }  // namespace morvaline

@@ -2,7 +2,6 @@
 
 #include "paneltext.h"
 #include "settings/settingstable.h"
-#include "system/systemcontrol.h"
 #include "timerules/keyfilters.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
@@ -62,9 +61,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int l, int t, i
 
 Form1::Form1(GuardContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      clockGuard(context.platform.clock, context.platform.clockSetter, context.platform.beeper,
-                 [this](const QString& text) { ShowNotice(text); }),
-      ctx_(context) {
+      ctx_(context),
+      rules_(*context.rules) {
     ctx_.LineBreak = QStringLiteral("\r\n");
     setWindowTitle(texts::kForm1Caption);
     setWindowIcon(TrafficLightIcon());
@@ -82,6 +80,7 @@ Form1::Form1(GuardContext& context, QWidget* parent)
     connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(&rules_, &guard::GuardRules::clockNotice, this, &Form1::ShowNotice);
     tmrShowTime.start();
 }
 
@@ -148,7 +147,7 @@ void Form1::buildControls() {
 }
 
 void Form1::Form_Load() {
-    tmrOffTag = QString::number(kOffSeconds);
+    tmrOffTag = QString::number(rules_.deadlineStart());
     tmrOff.start();
     RefreshPanel(1);
 
@@ -169,13 +168,23 @@ void Form1::ShowPanelMessage(const QString& text, int displaySeconds, int blinks
 }
 
 void Form1::RefreshPanel(int blinks) {
-    const AccessResult access = CheckAccess(ctx_.store, ctx_.platform.clock);
-    ShowPanelMessage(ComposePanelText(access, ctx_.store.table, ctx_.LineBreak), 0, blinks);
+    const AccessResult access = rules_.access();
+    ShowPanelMessage(ComposePanelText(access, rules_.table(), ctx_.LineBreak), 0, blinks);
 }
 
 void Form1::cmdStartStop_Click() {
-    if (!CheckAccess(ctx_.store, ctx_.platform.clock).Allowed)
+    if (!rules_.startPlay())
         return;
+    enterPlay();
+}
+
+void Form1::PickUpPlay() {
+    // A period started by an earlier window of this session runs on.
+    if (rules_.playing())
+        enterPlay();
+}
+
+void Form1::enterPlay() {
     // Form3 is shown and minimised while this window is still visible, so that it does not
     // take those changes for a pause.
     // Shown straight into the minimised state: a window shown normally first would pass
@@ -183,14 +192,13 @@ void Form1::cmdStartStop_Click() {
     form3->showMinimized();
     hide();
     form3->Timer1.start();
-    form3->StartTm();
     tmrOff.stop();
 }
 
 void Form1::OffTick() {
     const int left = tmrOffTag.toInt();
     if (left > 0) {
-        tmrOffTag = QString::number(left - 1);
+        tmrOffTag = QString::number(rules_.deadlineAfterTick(left));
         return;
     }
     tmrOff.stop();
@@ -199,8 +207,7 @@ void Form1::OffTick() {
 
 void Form1::ShowTimeTick() {
     updateCaption();
-    clockGuard.ClockGuardTick(settingsDialog && settingsDialog->isVisible(),
-                              ctx_.store.table[ClockLock]);
+    rules_.clockTick(settingsDialog && settingsDialog->isVisible());
 }
 
 void Form1::updateCaption() {
@@ -239,14 +246,12 @@ void Form1::ResumeWaiting() {
 }
 
 void Form1::ShutDownComputer() {
-    sys::ShutDownComputer(
-        ctx_.platform.power, ctx_.platform.beeper, [this] { UnloadWindows(); }, ctx_.processEvents);
+    rules_.endComputer(false, [this] { UnloadWindows(); });
     ctx_.endProgram(0);
 }
 
 void Form1::RestartComputer() {
-    sys::RestartComputer(
-        ctx_.platform.power, ctx_.platform.beeper, [this] { UnloadWindows(); }, ctx_.processEvents);
+    rules_.endComputer(true, [this] { UnloadWindows(); });
     ctx_.endProgram(0);
 }
 
@@ -290,7 +295,7 @@ void Form1::showHint(QObject* control) {
     } else if (control == cmdSetings) {
         hint = texts::kSettingsHint;
     } else if (control == cmdStartStop) {
-        hint = StartHintText(CheckAccess(ctx_.store, ctx_.platform.clock).Allowed, ctx_.LineBreak);
+        hint = StartHintText(rules_.access().Allowed, ctx_.LineBreak);
     } else if (control == Command1) {
         hint = texts::kRestartHint;
     } else if (control == Command2) {
@@ -306,24 +311,27 @@ void Form1::showHint(QObject* control) {
     ShowPanelMessage(hint, 7, 0);
 }
 
-bool Form1::PassOk() const {
-    return txtPass->text() == ctx_.store.table[Password];
-}
-
 void Form1::cmdEingang_Click() {
-    if (!PassOk())
-        return;
-    UnloadWindows();
-    ctx_.endProgram(0);
+    rules_.checkPassword(guard::GuardRules::GateAction::Enter, txtPass->text(),
+                         [self = QPointer<Form1>(this)](bool right) {
+                             if (!self || !right)
+                                 return;
+                             self->UnloadWindows();
+                             self->ctx_.endProgram(0);
+                         });
 }
 
 void Form1::cmdSetings_Click() {
-    if (!PassOk())
-        return;
-    tmrPasReset.stop();
-    tmrOff.stop();
-    hide();
-    OpenSettings(this);
+    rules_.checkPassword(
+        guard::GuardRules::GateAction::Settings, txtPass->text(),
+        [self = QPointer<Form1>(this)](bool right) {
+            if (!self || !right || (self->settingsDialog && self->settingsDialog->isVisible()))
+                return;
+            self->tmrPasReset.stop();
+            self->tmrOff.stop();
+            self->hide();
+            self->OpenSettings(self);
+        });
 }
 
 Form2* Form1::OpenSettings(QWidget* owner) {
@@ -335,13 +343,15 @@ Form2* Form1::OpenSettings(QWidget* owner) {
 }
 
 void Form1::SettingsConfirmed() {
+    rules_.settingsClosed(true);
     show();
     tmrPasReset.start();
-    tmrOffTag = QString::number(kOffSeconds);
+    tmrOffTag = QString::number(rules_.deadlineStart());
     tmrOff.start();
 }
 
 void Form1::SettingsCancelled() {
+    rules_.settingsClosed(false);
     UnloadWindows();
     ctx_.endProgram(0);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "timerules/checkaccess.h"
-#include "timerules/clockguard.h"
 #include "ui/settingsdialog/settingshost.h"
 #include "ui/windows/playhost.h"
 
@@ -16,7 +14,10 @@ class QPushButton;
 
 namespace morvaline {
 struct GuardContext;
+namespace guard {
+class GuardRules;
 }
+}  // namespace morvaline
 
 namespace morvaline::ui {
 
@@ -33,8 +34,6 @@ class Form1 : public QWidget, public PlayHost, public SettingsHost {
     Q_OBJECT
 
 public:
-    static constexpr int kOffSeconds = 200;
-
     explicit Form1(GuardContext& context, QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -48,6 +47,8 @@ public:
 
     // Handlers; public so that tests step them without waiting.
     void cmdStartStop_Click();
+    // Shows the play period when one runs already (the window was started again).
+    void PickUpPlay();
     void OffTick();
     void ShowTimeTick();
     void Command1_Click();
@@ -56,9 +57,6 @@ public:
     void cmdSetings_Click();
     void tmrPasReset_Tick();
     void Frame1_DblClick();
-
-    // Whether the password box holds the stored password, letter for letter.
-    bool PassOk() const;
 
     // Opens the settings dialog modally over `owner` (none on first use); returns it.
     Form2* OpenSettings(QWidget* owner);
@@ -103,7 +101,6 @@ public:
     QTimer tmrShowTime;
     QTimer tmrOff;
     MessagePanel* panel;
-    ClockGuard clockGuard;
     Form3* form3 = nullptr;
     QPointer<Form4> form4;
 
@@ -119,8 +116,10 @@ private:
     void showHint(QObject* control);
 
     void updateCaption();
+    void enterPlay();
 
     GuardContext& ctx_;
+    guard::GuardRules& rules_;
     qint64 captionSecond_ = -1;
     QString captionTag_;
 };

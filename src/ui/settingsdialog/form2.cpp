@@ -4,7 +4,6 @@
 #include "dialogtexts.h"
 #include "settings/settingstable.h"
 #include "settingshost.h"
-#include "system/systemcontrol.h"
 #include "timerules/clocktext.h"
 #include "timerules/keyfilters.h"
 #include "ui/common/context.h"
@@ -181,7 +180,7 @@ void Form2::Form_Load() {
     ctx_.OkHintBlocked = false;
     InfoText = BuildInfoText();
     ShowSettingsMessage(InfoText, 0, 0);
-    const SettingsTable& table = ctx_.store.table;
+    const SettingsTable& table = ctx_.rules->table();
     txtUhrLong->setText(table[DailyDuration]);
     txtHourAb->setText(table[AllowedFrom]);
     txtHourBis->setText(table[AllowedTo]);
@@ -192,7 +191,7 @@ void Form2::Form_Load() {
 QString Form2::BuildInfoText() const {
     QStringList paragraphs = {texts::kInfoParagraph1, texts::kInfoParagraph2,
                               texts::kInfoParagraph3};
-    if (ctx_.store.table[Password] == DefaultSlot(Password))
+    if (ctx_.rules->firstUse())
         paragraphs << texts::kInfoParagraph4;
     paragraphs << texts::kInfoParagraph5 << texts::kInfoParagraph6 << texts::kInfoParagraph7;
     return paragraphs.join(QStringLiteral("\r\n"));
@@ -231,50 +230,39 @@ void Form2::cmdOk_Click() {
     ctx_.OkHintBlocked = true;
     const QString lb = ctx_.LineBreak;
     const QString tooShort = lb + lb + texts::kExample;
-    // Five characters that are no valid HH.MM count as a missing digit too.
-    const struct {
-        ClockLineEdit* field;
-        QString message;
-    } lengths[] = {{txtHourAb, texts::kFromTooShort + tooShort},
-                   {txtHourBis, texts::kToTooShort + tooShort},
-                   {txtUhrLong, texts::kDurationTooShort + tooShort}};
-    for (const auto& check : lengths) {
-        if (check.field->text().size() < 5 || !ReadClockText(check.field->text())) {
-            reportFault(check.message, 9, 0, {check.field}, check.field);
+    guard::SettingsInput input;
+    input.from = txtHourAb->text();
+    input.to = txtHourBis->text();
+    input.duration = txtUhrLong->text();
+    input.resetRemaining = ChkReset->isChecked();
+    input.autoStart = optAutoStartJa->isChecked();
+    input.clockLock = chkNoChTm->isChecked();
+    using guard::SettingsAnswer;
+    switch (ctx_.rules->applySettings(input)) {
+        case SettingsAnswer::Stored:
+            break;
+        case SettingsAnswer::FromTooShort:
+            reportFault(texts::kFromTooShort + tooShort, 9, 0, {txtHourAb}, txtHourAb);
             return;
-        }
+        case SettingsAnswer::ToTooShort:
+            reportFault(texts::kToTooShort + tooShort, 9, 0, {txtHourBis}, txtHourBis);
+            return;
+        case SettingsAnswer::DurationTooShort:
+            reportFault(texts::kDurationTooShort + tooShort, 9, 0, {txtUhrLong}, txtUhrLong);
+            return;
+        case SettingsAnswer::FromNotBeforeTo:
+            reportFault(texts::kPleaseCorrect + lb + texts::kFromAfterTo, 7, 1,
+                        {txtHourAb, txtHourBis}, txtHourAb);
+            return;
+        case SettingsAnswer::DurationTooLong:
+            reportFault(texts::kPleaseCorrect + lb + texts::kDurationTooLong, 7, 1, {txtUhrLong},
+                        txtUhrLong);
+            return;
+        default:
+            // Nothing was stored; the parent can try again or cancel.
+            showSaveFailure();
+            return;
     }
-    const IntervalCheck interval =
-        CheckInterval(txtHourAb->text(), txtHourBis->text(), txtUhrLong->text());
-    if (!interval.FromBeforeTo) {
-        reportFault(texts::kPleaseCorrect + lb + texts::kFromAfterTo, 7, 1, {txtHourAb, txtHourBis},
-                    txtHourAb);
-        return;
-    }
-    if (!interval.DurationFits) {
-        reportFault(texts::kPleaseCorrect + lb + texts::kDurationTooLong, 7, 1, {txtUhrLong},
-                    txtUhrLong);
-        return;
-    }
-
-    SettingsTable& table = ctx_.store.table;
-    const SettingsTable before = table;
-    table[DailyDuration] = txtUhrLong->text();
-    table[AllowedFrom] = txtHourAb->text();
-    table[AllowedTo] = txtHourBis->text();
-    table[AutoStart] = SwitchText(optAutoStartJa->isChecked());
-    table[ClockLock] = SwitchText(chkNoChTm->isChecked());
-    if (ChkReset->isChecked())
-        table[RemainingToday] =
-            QString::number(ReadClockText(table[DailyDuration])->totalSeconds());
-    if (!ctx_.saveOrReport()) {
-        // Memory stays what the file holds; the parent can try again or cancel.
-        table = before;
-        showSaveFailure();
-        return;
-    }
-    // Only a stored OK reaches the autostart entry, so a failed one leaves nothing behind.
-    sys::SetAutoStart(ctx_.platform.autoStart, optAutoStartJa->isChecked(), ctx_.programPath);
     hide();
     host_.SettingsConfirmed();
     Q_EMIT confirmed();
@@ -289,11 +277,7 @@ void Form2::cmdNeuPass_Click() {
         box.exec();
         return;
     }
-    SettingsTable& table = ctx_.store.table;
-    const QString before = table[Password];
-    table[Password] = txtNeuPass->text();
-    if (!ctx_.saveOrReport()) {
-        table[Password] = before;
+    if (ctx_.rules->storePassword(txtNeuPass->text()) != guard::SettingsAnswer::Stored) {
         showSaveFailure();
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "playhost.h"
 #include "settings/settingstable.h"
-#include "timerules/checkaccess.h"
 #include "ui/common/context.h"
 #include "ui/common/texts.h"
 #include "ui/common/twips.h"
@@ -40,37 +39,10 @@ Form3::Form3(GuardContext& context, PlayHost& host, QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, &Form3::Timer1_Tick);
 }
 
-qint64 Form3::nowMs() const {
-    return ctx_.platform.clock.monotonicMs();
-}
-
-void Form3::StartTm() {
-    // Whole seconds are counted from the period's own start, so the part of a second that a
-    // pause cut off is carried into the next period instead of being given away.
-    StartMs = nowMs() - CarryMs;
-    LeftAtStart = ReadSeconds(ctx_.store.table[RemainingToday]).value_or(0);
-    ElapsedSeconds = 0;
-}
-
-qint64 Form3::updateRemaining() {
-    const qint64 playedMs = nowMs() - StartMs;
-    ElapsedSeconds = playedMs / 1000;
-    CarryMs = playedMs % 1000;
-    const qint64 left = LeftAtStart - ElapsedSeconds;
-    ctx_.store.table[RemainingToday] = QString::number(left);
-    return left;
-}
-
 void Form3::Timer1_Tick() {
-    const qint64 left = updateRemaining();
-    if (SaveCountdown <= 0) {
-        SaveCountdown = kSaveEveryTicks;
-        ctx_.saveOrReport();
-    }
-    --SaveCountdown;
+    const qint64 left = ctx_.rules->playTick();
     if (left <= 0) {
         ctx_.platform.beeper.beep();
-        ctx_.saveOrReport();
         Timer1.stop();
         host_.ShutDownComputer();
     }
@@ -82,10 +54,8 @@ void Form3::Timer1_Tick() {
 }
 
 void Form3::SavePlayTime() {
-    if (!Timer1.isActive())
-        return;
-    updateRemaining();
-    ctx_.saveOrReport();
+    if (Timer1.isActive())
+        ctx_.rules->savePlay();
 }
 
 void Form3::Form_Resize() {
@@ -99,7 +69,8 @@ void Form3::Form_Resize() {
 void Form3::Pause() {
     if (unloaded_ || !isVisible() || host_.MainWindowVisible())
         return;
-    SavePlayTime();
+    if (Timer1.isActive())
+        ctx_.rules->pausePlay();
     ctx_.platform.beeper.beep();
     host_.ResumeWaiting();
     hide();

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "settings/settingstable.h"
+#include "timerules/checkaccess.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace morvaline::guard {
+
+// The settings dialog's values as the parent typed and chose them.
+struct SettingsInput {
+    QString from;
+    QString to;
+    QString duration;
+    bool resetRemaining = true;
+    bool autoStart = true;
+    bool clockLock = false;
+};
+
+// What applying the dialog's values or storing a password gave. The numbers travel on the bus.
+enum class SettingsAnswer : int {
+    NotAllowed = -1,
+    Stored = 0,
+    FromTooShort = 1,
+    ToTooShort = 2,
+    DurationTooShort = 3,
+    FromNotBeforeTo = 4,
+    DurationTooLong = 5,
+    SaveFailed = 6,
+    BadPassword = 7,
+};
+
+// The first fault of the values, in the order the parent is told of them; Stored when none.
+// Five characters that are no valid HH.MM count as too short.
+SettingsAnswer CheckSettingsInput(const SettingsInput& input);
+// Writes checked values into the table; the day's play time is refilled when asked.
+void ApplySettingsInput(const SettingsInput& input, SettingsTable& table);
+// A password exactly as the password boxes would let it be typed.
+bool ValidPassword(const QString& password);
+
+// The guard's rules as the windows see them: the access check, the play account, the start
+// deadline, the password gate, the settings, the clock lock and the power requests. Either in
+// this process on the user's own file, or kept by the guard service.
+class GuardRules : public QObject {
+    Q_OBJECT
+
+public:
+    enum class GateAction { Enter, Settings };
+    using Answer = std::function<void(bool)>;
+
+    using QObject::QObject;
+
+    // The service keeps the rules; the windows only ask.
+    virtual bool isProtected() const = 0;
+
+    // The settings as the windows show them (the password slot stays empty when the service
+    // keeps the password).
+    virtual const SettingsTable& table() const = 0;
+    // Reads the settings afresh; false when they cannot be had (error() says why).
+    virtual bool load() = 0;
+    virtual QString error() const = 0;
+    // The default password is still stored: the settings dialog comes first.
+    virtual bool firstUse() const = 0;
+    // Whether play may start now, and the play time left today.
+    virtual AccessResult access() = 0;
+
+    // A play period: started only when play is allowed now.
+    virtual bool startPlay() = 0;
+    // One look at the running period: the seconds left now. The account is kept up to date
+    // and saved now and then.
+    virtual qint64 playTick() = 0;
+    // Keeps the play time used so far; the period goes on (the session is ending).
+    virtual void savePlay() = 0;
+    // Ends the period with the time used kept.
+    virtual void pausePlay() = 0;
+    // A period runs (also one started by an earlier window).
+    virtual bool playing() const = 0;
+
+    // The start deadline when a window (re)appears, and after each second of it.
+    virtual int deadlineStart() const = 0;
+    virtual int deadlineAfterTick(int shown) = 0;
+
+    // The password gate; `answer` may come later. A wrong password shows nothing.
+    virtual void checkPassword(GateAction action, const QString& password, Answer answer) = 0;
+    // The settings dialog closed: OK starts the deadline anew, cancel ends the guard here.
+    virtual void settingsClosed(bool confirmed) = 0;
+    virtual SettingsAnswer applySettings(const SettingsInput& input) = 0;
+    virtual SettingsAnswer storePassword(const QString& password) = 0;
+
+    // One look at the clock for the clock lock (the service is told by the kernel instead).
+    virtual void clockTick(bool settingsOpen) = 0;
+
+    // The windows are closed first, then the power-off or restart asked for.
+    virtual void endComputer(bool restart, const std::function<void()>& unloadWindows) = 0;
+
+Q_SIGNALS:
+    // A clock change was undone (or could not be): the notice to show.
+    void clockNotice(const QString& text);
+};
+
+}  // namespace morvaline::guard

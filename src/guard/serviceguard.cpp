@@ -1,0 +1,195 @@
+#include "serviceguard.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTextStream>
+
+namespace morvaline::guard {
+
+namespace {
+
+// Play is counted by the service; the window follows it on its own clock and asks again about
+// once a minute at 250 ms.
+constexpr int kSyncEveryTicks = 240;
+// The gate answers a wrong password late on purpose.
+constexpr int kGateTimeoutMs = 60000;
+
+}  // namespace
+
+bool ServiceInstalled(const QDBusConnection& bus) {
+    if (!bus.isConnected())
+        return false;
+    QDBusConnectionInterface* iface = bus.interface();
+    if (iface->isServiceRegistered(QLatin1String(kServiceName)))
+        return true;
+    const QDBusReply<QStringList> names = iface->call(QStringLiteral("ListActivatableNames"));
+    return names.isValid() && names.value().contains(QLatin1String(kServiceName));
+}
+
+ServiceGuard::ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Beeper& beeper,
+                           QObject* parent)
+    : GuardRules(parent), bus_(std::move(bus)), clock_(clock), beeper_(beeper) {
+    bus_.connect(QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
+                 QStringLiteral("ClockNotice"), this, SLOT(onClockNotice(QString)));
+}
+
+QDBusMessage ServiceGuard::call(const QString& method, const QVariantList& args, int timeoutMs) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface), method);
+    message.setArguments(args);
+    QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        error_ = reply.errorMessage();
+        QTextStream(stderr) << "morvaline: the guard service: " << method << ": " << error_
+                            << Qt::endl;
+    }
+    return reply;
+}
+
+bool ServiceGuard::refresh() {
+    const QDBusMessage reply = call(QStringLiteral("GetState"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    state_ = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    const auto text = [this](const char* key) {
+        return state_.value(QLatin1String(key)).toString();
+    };
+    const auto on = [this](const char* key) { return state_.value(QLatin1String(key)).toBool(); };
+    table_[DailyDuration] = text("duration");
+    table_[AllowedFrom] = text("from");
+    table_[AllowedTo] = text("to");
+    table_[AutoStart] = SwitchText(on("autoStart"));
+    table_[ClockLock] = SwitchText(on("clockLock"));
+    table_[RemainingToday] =
+        QString::number(state_.value(QStringLiteral("remaining")).toLongLong());
+    const bool playing = on("playing");
+    if (playing && !playing_)
+        followPlay(state_.value(QStringLiteral("remaining")).toLongLong());
+    playing_ = playing;
+    return true;
+}
+
+bool ServiceGuard::load() {
+    return refresh();
+}
+
+bool ServiceGuard::guarded() const {
+    return state_.value(QStringLiteral("guarded")).toBool() &&
+           !state_.value(QStringLiteral("free")).toBool();
+}
+
+AccessResult ServiceGuard::access() {
+    refresh();
+    return {state_.value(QStringLiteral("allowed")).toBool(),
+            state_.value(QStringLiteral("remainingText")).toString()};
+}
+
+void ServiceGuard::followPlay(qint64 left) {
+    startMs_ = clock_.monotonicMs();
+    leftAtStart_ = left;
+    ticksToSync_ = kSyncEveryTicks;
+}
+
+bool ServiceGuard::startPlay() {
+    const QDBusMessage reply = call(QStringLiteral("StartPlay"));
+    if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool())
+        return false;
+    playing_ = false;
+    refresh();
+    return playing_;
+}
+
+qint64 ServiceGuard::playTick() {
+    if (--ticksToSync_ <= 0) {
+        playing_ = false;  // taken afresh from the service's own count
+        refresh();
+    }
+    const qint64 left = leftAtStart_ - (clock_.monotonicMs() - startMs_) / 1000;
+    table_[RemainingToday] = QString::number(left);
+    if (left <= 0)
+        playing_ = false;
+    return left;
+}
+
+void ServiceGuard::pausePlay() {
+    const QDBusMessage reply = call(QStringLiteral("PausePlay"));
+    playing_ = false;
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        table_[RemainingToday] = QString::number(reply.arguments().value(0).toLongLong());
+}
+
+int ServiceGuard::deadlineStart() const {
+    return state_.value(QStringLiteral("offSeconds"), 200).toInt();
+}
+
+int ServiceGuard::deadlineAfterTick(int shown) {
+    // The service keeps the deadline; the window shows it.
+    if (!refresh())
+        return shown - 1;
+    return deadlineStart();
+}
+
+void ServiceGuard::checkPassword(GateAction action, const QString& password, Answer answer) {
+    const bool settings = action == GateAction::Settings;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
+        settings ? QStringLiteral("OpenSettings") : QStringLiteral("Enter"));
+    message << password;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kGateTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, settings, password, answer = std::move(answer)] {
+                watcher->deleteLater();
+                const QDBusPendingReply<bool> reply = *watcher;
+                const bool right = reply.isValid() && reply.value();
+                if (right && settings)
+                    password_ = password;
+                if (right)
+                    refresh();
+                answer(right);
+            });
+}
+
+void ServiceGuard::settingsClosed(bool confirmed) {
+    password_.clear();
+    call(QStringLiteral("CloseSettings"), {confirmed});
+    refresh();
+}
+
+SettingsAnswer ServiceGuard::applySettings(const SettingsInput& input) {
+    // Checked here too, so that a fault is told at once.
+    if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
+        return fault;
+    const QDBusMessage reply = call(QStringLiteral("ApplySettings"),
+                                    {password_, input.from, input.to, input.duration,
+                                     input.resetRemaining, input.autoStart, input.clockLock},
+                                    kGateTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return SettingsAnswer::SaveFailed;
+    const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
+    refresh();
+    return answer;
+}
+
+SettingsAnswer ServiceGuard::storePassword(const QString& password) {
+    const QDBusMessage reply =
+        call(QStringLiteral("StorePassword"), {password_, password}, kGateTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return SettingsAnswer::SaveFailed;
+    const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
+    if (answer == SettingsAnswer::Stored)
+        password_ = password;
+    return answer;
+}
+
+void ServiceGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {
+    unloadWindows();
+    call(restart ? QStringLiteral("Reboot") : QStringLiteral("PowerOff"));
+}
+
+void ServiceGuard::onClockNotice(const QString& text) {
+    beeper_.beep();
+    Q_EMIT clockNotice(text);
+}
+
+}  // namespace morvaline::guard

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "guardrules.h"
+#include "system/clock.h"
+
+#include <QDBusConnection>
+#include <QVariantMap>
+
+namespace morvaline::guard {
+
+inline constexpr char kServiceName[] = "org.morvaline.Guard1";
+inline constexpr char kObjectPath[] = "/org/morvaline/Guard1";
+inline constexpr char kInterface[] = "org.morvaline.Guard1";
+
+// Whether the guard service is on this bus or can be started by it.
+bool ServiceInstalled(const QDBusConnection& bus);
+
+// The rules kept by the guard service: the windows ask, the service decides, counts and powers
+// off. The parent's password goes to the service at the gate; while the settings are open the
+// window keeps it to store them, and forgets it when they close.
+class ServiceGuard : public GuardRules {
+    Q_OBJECT
+
+public:
+    ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Beeper& beeper,
+                 QObject* parent = nullptr);
+
+    // This session is one the service guards (known after load()).
+    bool guarded() const;
+
+    bool isProtected() const override { return true; }
+    const SettingsTable& table() const override { return table_; }
+    bool load() override;
+    QString error() const override { return error_; }
+    bool firstUse() const override { return false; }
+    AccessResult access() override;
+
+    bool startPlay() override;
+    qint64 playTick() override;
+    void savePlay() override {}
+    void pausePlay() override;
+    bool playing() const override { return playing_; }
+
+    int deadlineStart() const override;
+    int deadlineAfterTick(int shown) override;
+
+    void checkPassword(GateAction action, const QString& password, Answer answer) override;
+    void settingsClosed(bool confirmed) override;
+    SettingsAnswer applySettings(const SettingsInput& input) override;
+    SettingsAnswer storePassword(const QString& password) override;
+
+    void clockTick(bool) override {}
+    void endComputer(bool restart, const std::function<void()>& unloadWindows) override;
+
+private Q_SLOTS:
+    void onClockNotice(const QString& text);
+
+private:
+    QDBusMessage call(const QString& method, const QVariantList& args = {}, int timeoutMs = 10000);
+    // Asks for the session's state; false when the service does not answer.
+    bool refresh();
+    void followPlay(qint64 left);
+
+    QDBusConnection bus_;
+    const sys::Clock& clock_;
+    sys::Beeper& beeper_;
+    QVariantMap state_;
+    SettingsTable table_;
+    QString error_;
+    QString password_;
+    bool playing_ = false;
+    qint64 startMs_ = 0;
+    qint64 leftAtStart_ = 0;
+    int ticksToSync_ = 0;
+};
+
+}  // namespace morvaline::guard
