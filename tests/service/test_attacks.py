@@ -164,6 +164,8 @@ class Rig:
             except ProcessLookupError:
                 pass
             p.wait()
+            if p.stdout:
+                p.stdout.close()
         shutil.rmtree(self.base, ignore_errors=True)
 
 

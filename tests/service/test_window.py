@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""The real morvaline window as the child, connected to the guard service.
+
+    test_window.py MORVALINED POLICY_FILE MORVALINE
+
+The service runs as in the attack table (root, private bus, no CAP_SYS_TIME, stand-in logind);
+the window runs as uid 65534 in a private X server with a window manager, and is driven with
+xdotool as a child at the keyboard would.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import test_attacks as rigs
+from test_attacks import CHILD, LIMIT, PASSWORD, USER, settings_file, today, wait_for
+
+MORVALINE = None
+MAIN = "До выключения"
+SETTINGS = "Morvaline - Настройки"
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                          timeout=LIMIT).stdout.strip()
+
+
+class Display:
+    """A private X server (the display number of its own choosing) and openbox."""
+
+    def __init__(self):
+        self.procs = []
+        read, write = os.pipe()
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-ac"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True))
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        os.environ["DISPLAY"] = self.name
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL, start_new_session=True))
+        if not wait_for(lambda: "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                text=True).stdout):
+            self.close()
+            raise RuntimeError("the window manager did not start")
+
+    def close(self):
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
+
+
+def find_window(name, visible=True, limit=LIMIT):
+    args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
+    found = wait_for(lambda: xdotool(*args), limit, step=0.2)
+    return found.split("\n")[0] if found else None
+
+
+def keys(window, *names):
+    xdotool("windowactivate", "--sync", window)
+    xdotool("key", "--delay", "80", *names)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "80", text)
+
+
+def counter(window):
+    match = re.search(r"До выключения: (\d+) сек", xdotool("getwindowname", window))
+    return int(match.group(1)) if match else None
+
+
+class Window(unittest.TestCase):
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the service runs as root, the child as uid 65534")
+        self.display = Display()
+        self.rig = None
+        self.home = tempfile.mkdtemp(prefix="morvaline-child-")
+        os.chmod(self.home, 0o700)
+        os.chown(self.home, 65534, 65534)
+        self.windows = []
+
+    def tearDown(self):
+        for w in self.windows:
+            try:
+                os.killpg(w.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            w.wait()
+            w.stderr.close()
+        if self.rig:
+            self.rig.close()
+        self.display.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def open(self, session=True, **settings):
+        self.rig = rigs.Rig(1, settings_file(**settings))
+        if session:
+            self.rig.control("AddSession", "c1", 65534, USER)
+            self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
+        return self.rig
+
+    def window(self):
+        """The real program as the child, in its own home and runtime folder."""
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        os.chown(runtime, 65534, 65534)
+        env = dict(self.rig.env, DISPLAY=self.display.name, HOME=self.home,
+                   XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   QT_QPA_PLATFORM="xcb")
+        w = subprocess.Popen(CHILD + ["dbus-run-session", "--", MORVALINE], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             start_new_session=True)
+        self.windows.append(w)
+        return w
+
+    def state(self):
+        return self.rig.child("GetState")
+
+    def test_play_pause_and_time_up(self):
+        rig = self.open(last=today(), remaining="25")
+        w = self.window()
+        main = find_window(MAIN)
+        self.assertIsNotNone(main)
+        # The counter is the service's own deadline.
+        shown, kept = counter(main), self.state()["offSeconds"]
+        self.assertLessEqual(abs(shown - kept), 2, (shown, kept))
+
+        # "Старт" is five tabs on from the power-off button.
+        keys(main, *["Tab"] * 5, "space")
+        clock = find_window("ещё", visible=False)
+        self.assertIsNotNone(clock)
+        self.assertTrue(wait_for(lambda: self.state()["playing"]))
+
+        # A window killed during play and started again picks the period up.
+        os.killpg(w.pid, signal.SIGKILL)
+        w.wait()
+        self.assertTrue(self.state()["playing"])
+        w = self.window()
+        clock = find_window("ещё", visible=False)
+        self.assertIsNotNone(clock)
+        self.assertIsNone(find_window(MAIN, limit=2))
+
+        # The taskbar button restored: a pause, told to the service.
+        xdotool("windowactivate", clock)
+        main = find_window(MAIN)
+        self.assertIsNotNone(main)
+        self.assertTrue(wait_for(lambda: not self.state()["playing"]))
+        left = int(rig.slot(6))
+        self.assertLess(left, 25)
+
+        # Play again to the end: the service powers off, the window ends.
+        keys(main, *["Tab"] * 5, "space")
+        self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls(),
+                                           LIMIT + left))
+        self.assertEqual(rig.slot(6), "0")
+        self.assertEqual(w.wait(timeout=LIMIT), 0)
+
+    def test_settings_through_the_gate(self):
+        rig = self.open(lock="JA")
+        self.window()
+        main = find_window(MAIN)
+        self.assertIsNotNone(main)
+        # The password box is three tabs on; "Настройки" one back.
+        keys(main, "Tab", "Tab", "Tab")
+        type_text(PASSWORD)
+        keys(main, "shift+Tab", "space")
+        dialog = find_window(SETTINGS)
+        self.assertIsNotNone(dialog)
+        self.assertTrue(wait_for(lambda: self.state()["settingsOpen"]))
+
+        # The clock lock off: it is last in the tab order, one back from the first field.
+        keys(dialog, "shift+Tab", "space", "Tab")
+        # A new password, five tabs on, stored by the service.
+        keys(dialog, *["Tab"] * 5)
+        type_text("NEWPASS2")
+        keys(dialog, "Tab")
+        type_text("NEWPASS2")
+        keys(dialog, "Tab", "space")
+        self.assertTrue(wait_for(lambda: rig.slot(0) == "NEWPASS2"))
+        self.assertEqual(rig.slot(7), "JA")
+        # OK is three back.
+        keys(dialog, "shift+Tab", "shift+Tab", "shift+Tab", "space")
+        self.assertTrue(wait_for(lambda: rig.slot(7) == "NEIN"), rig.file_bytes())
+        main = find_window(MAIN)
+        self.assertIsNotNone(main)
+        state = self.state()
+        self.assertFalse(state["settingsOpen"])
+        self.assertGreaterEqual(state["offSeconds"], 190)
+        # The protected install writes no autostart entry and no settings in the child's home.
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "morvaline")))
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "autostart")))
+
+    def test_not_guarded_or_no_service(self):
+        self.open(session=False)
+        # No guarded session: the program ends at once, silently, with no window.
+        w = self.window()
+        self.assertEqual(w.wait(timeout=LIMIT), 0)
+        self.assertEqual(w.stderr.read(), "")
+        # No service on the bus: the rules run in the window, and it says it is not protected.
+        os.killpg(self.rig.service.pid, signal.SIGKILL)
+        self.rig.service.wait()
+        w = self.window()
+        self.assertIsNotNone(find_window(SETTINGS))
+        os.killpg(w.pid, signal.SIGTERM)
+        w.wait(timeout=LIMIT)
+        self.assertIn("not protected", w.stderr.read())
+
+
+if __name__ == "__main__":
+    rigs.MORVALINED, rigs.POLICY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    MORVALINE = os.path.abspath(sys.argv[3])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
