@@ -97,6 +97,8 @@ public:
     virtual void endComputer(bool restart, const std::function<void()>& unloadWindows) = 0;
 
 Q_SIGNALS:
+    // Somebody set the clock: time for clockTick().
+    void clockSet();
     // A clock change was undone (or could not be): the notice to show.
     void clockNotice(const QString& text);
 };

@@ -14,7 +14,9 @@ LocalGuard::LocalGuard(SettingsStore& store, sys::Platform platform, const QStri
       programPath_(programPath),
       processEvents_(processEvents),
       clockGuard_(platform.clock, platform.clockSetter, platform.beeper,
-                  [this](const QString& text) { Q_EMIT clockNotice(text); }) {}
+                  [this](const QString& text) { Q_EMIT clockNotice(text); }) {
+    connect(&platform.clockChanges, &sys::ClockChanges::clockSet, this, &GuardRules::clockSet);
+}
 
 bool LocalGuard::load() {
     return store_.EnsureSettingsFile(platform_.settingsFolder) && store_.LoadSettings();

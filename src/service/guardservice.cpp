@@ -1,7 +1,7 @@
 #include "guardservice.h"
 
-#include "clockwatch.h"
 #include "settings/settingstable.h"
+#include "system/clockchanges.h"
 #include "system/power.h"
 #include "system/systemcontrol.h"
 #include "useraccount.h"
@@ -24,14 +24,14 @@ public:
 }  // namespace
 
 GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
-                           sys::ClockSetter& clockSetter, sys::Power& power, QObject* parent)
+                           sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges,
+                           sys::Power& power, QObject* parent)
     : QObject(parent),
       bus_(std::move(bus)),
       stateDir_(std::move(stateDir)),
       clock_(clock),
       power_(power),
       logind_(bus_),
-      clockWatch_(new ClockWatch(this)),
       silent_(std::make_unique<SilentBeeper>()),
       clockGuard_(clock, clockSetter, *silent_,
                   [this](const QString& text) { Q_EMIT ClockNotice(text); }) {
@@ -41,7 +41,7 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
         if (start)
             saveRunningPeriods();
     });
-    connect(clockWatch_, &ClockWatch::clockSet, this, &GuardService::clockChanged);
+    connect(&clockChanges, &sys::ClockChanges::clockSet, this, &GuardService::clockChanged);
     // Slow drift (time synchronisation slews the clock) is taken in now and then.
     rebaseline_.setInterval(10 * 60 * 1000);
     connect(&rebaseline_, &QTimer::timeout, this, &GuardService::clockChanged);

@@ -15,13 +15,13 @@
 
 namespace morvaline::sys {
 class Clock;
+class ClockChanges;
 class ClockSetter;
 class Power;
 }  // namespace morvaline::sys
 
 namespace morvaline::service {
 
-class ClockWatch;
 class UserAccount;
 
 using guard::kObjectPath;
@@ -38,7 +38,8 @@ public:
     static constexpr int kOffSeconds = 200;
 
     GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
-                 sys::ClockSetter& clockSetter, sys::Power& power, QObject* parent = nullptr);
+                 sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges, sys::Power& power,
+                 QObject* parent = nullptr);
     ~GuardService() override;
 
     // Picks up the sessions open now and starts following logind.
@@ -102,7 +103,6 @@ private:
     sys::Power& power_;
     Logind logind_;
     PasswordGate gate_;
-    ClockWatch* clockWatch_;
     std::unique_ptr<sys::Beeper> silent_;
     ClockGuard clockGuard_;
     QTimer rebaseline_;

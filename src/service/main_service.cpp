@@ -1,13 +1,15 @@
 // morvalined: the guard's rules as a root system service, for the guarded users.
-//   morvalined [--state-dir DIR]                       the service, on the system bus
+//   morvalined [--state-dir DIR] [--trial-clock FILE]  the service, on the system bus
 //   morvalined --guard USER [--state-dir DIR] [--config-home DIR]
 //   morvalined --unguard USER [--state-dir DIR]
 #include "guardcommands.h"
 #include "guardservice.h"
+#include "system/clockwatch.h"
 #include "system/linuxclock.h"
 #include "system/linuxclocksetter.h"
 #include "system/linuxpower.h"
 #include "system/terminationwatcher.h"
+#include "system/trialclock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,7 +45,12 @@ int main(int argc, char** argv) {
         QStringLiteral("config-home"),
         QStringLiteral("With --guard: USER's settings folder (default ~USER/.config)."),
         QStringLiteral("DIR"));
-    parser.addOptions({stateDir, guard, unguard, configHome});
+    const QCommandLineOption trialClock(
+        QStringLiteral("trial-clock"),
+        QStringLiteral("For tests: a clock of its own (the real one plus the offset in FILE); the "
+                       "machine's clock is never set."),
+        QStringLiteral("FILE"));
+    parser.addOptions({stateDir, guard, unguard, configHome, trialClock});
     parser.process(app);
 
     const service::GuardPaths paths{parser.value(stateDir), parser.value(configHome)};
@@ -57,10 +64,20 @@ int main(int argc, char** argv) {
         err << "morvalined: no system bus: " << bus.lastError().message() << Qt::endl;
         return 1;
     }
-    sys::LinuxClock clock;
-    sys::LinuxClockSetter setter(bus, &sys::SetRealtimeClock);
+    sys::LinuxClock linuxClock;
+    sys::LinuxClockSetter linuxSetter(bus, &sys::SetRealtimeClock);
+    std::unique_ptr<sys::ClockWatch> clockWatch;
+    std::unique_ptr<sys::TrialClock> ownClock;
+    if (parser.isSet(trialClock))
+        ownClock = std::make_unique<sys::TrialClock>(parser.value(trialClock));
+    else
+        clockWatch = std::make_unique<sys::ClockWatch>();
+    const sys::Clock& clock = ownClock ? static_cast<const sys::Clock&>(*ownClock) : linuxClock;
+    sys::ClockSetter& setter = ownClock ? static_cast<sys::ClockSetter&>(*ownClock) : linuxSetter;
+    sys::ClockChanges& changes =
+        ownClock ? static_cast<sys::ClockChanges&>(*ownClock) : *clockWatch;
     sys::LinuxPower power(bus);
-    service::GuardService guardService(bus, paths.stateDir, clock, setter, power);
+    service::GuardService guardService(bus, paths.stateDir, clock, setter, changes, power);
     if (!bus.registerObject(
             QLatin1String(service::kObjectPath), &guardService,
             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {

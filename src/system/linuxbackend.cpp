@@ -15,8 +15,13 @@ LinuxBackend::LinuxBackend()
       power_(QDBusConnection::systemBus()) {}
 
 Platform LinuxBackend::platform() {
-    return Platform{clock_, clockSetter_, beeper_,
-                    power_, autoStart_,   SettingsFolder(QStringLiteral("morvaline"))};
+    return Platform{clock_,
+                    clockSetter_,
+                    beeper_,
+                    power_,
+                    autoStart_,
+                    clockWatch_,
+                    SettingsFolder(QStringLiteral("morvaline"))};
 }
 
 }  // namespace morvaline::sys

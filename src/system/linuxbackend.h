@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clockwatch.h"
 #include "linuxclock.h"
 #include "linuxclocksetter.h"
 #include "linuxpower.h"
@@ -26,6 +27,7 @@ private:
     WidgetBeeper beeper_;
     LinuxPower power_;
     XdgAutoStart autoStart_;
+    ClockWatch clockWatch_;
 };
 
 }  // namespace morvaline::sys

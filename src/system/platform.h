@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "clockchanges.h"
 #include "power.h"
 
 #include <QString>
@@ -14,6 +15,7 @@ struct Platform {
     Beeper& beeper;
     Power& power;
     AutoStart& autoStart;
+    ClockChanges& clockChanges;
     QString settingsFolder;
 };
 

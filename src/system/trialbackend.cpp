@@ -3,12 +3,16 @@
 #include "settingsfolder.h"
 
 #include <QDateTime>
+#include <QStandardPaths>
 
 #include <cstdio>
 
 namespace morvaline::sys {
 
-TrialBackend::TrialBackend(Printer print) : print_(std::move(print)) {
+TrialBackend::TrialBackend(Printer print)
+    : clock_(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+             QStringLiteral("/morvaline-trial-clock")),
+      print_(std::move(print)) {
     if (!print_) {
         print_ = [](const QString& line) {
             std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -18,32 +22,21 @@ TrialBackend::TrialBackend(Printer print) : print_(std::move(print)) {
 }
 
 Platform TrialBackend::platform() {
-    return Platform{*this, *this, *this,
-                    *this, *this, SettingsFolder(QStringLiteral("morvaline-trial"))};
+    return Platform{clock_,
+                    *this,
+                    *this,
+                    *this,
+                    *this,
+                    clock_,
+                    SettingsFolder(QStringLiteral("morvaline-trial"))};
 }
 
 void TrialBackend::say(const QString& line) {
     print_(QStringLiteral("morvaline-trial: ") + line);
 }
 
-qint64 TrialBackend::wallMs() const {
-    return real_.wallMs() + offsetMs_;
-}
-qint64 TrialBackend::bootMs() const {
-    return real_.bootMs();
-}
-qint64 TrialBackend::monotonicMs() const {
-    return real_.monotonicMs();
-}
-QString TrialBackend::dateSeparator() const {
-    return real_.dateSeparator();
-}
-QString TrialBackend::timeFormat() const {
-    return real_.timeFormat();
-}
-
 bool TrialBackend::setWallMs(qint64 msSinceEpoch) {
-    offsetMs_ = msSinceEpoch - real_.wallMs();
+    clock_.setWallMs(msSinceEpoch);
     say(QStringLiteral("set time ") + QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::LocalTime)
                                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linuxclock.h"
 #include "platform.h"
+#include "trialclock.h"
 
 #include <QString>
 
@@ -11,12 +11,9 @@ namespace morvaline::sys {
 
 // A backend that never touches the machine: every request is printed as one line on
 // standard error ("morvaline-trial: shutdown"), shutdown and restart are accepted, and its
-// wall clock is the real one plus an offset that setting the time moves.
-class TrialBackend : public Clock,
-                     public ClockSetter,
-                     public Beeper,
-                     public Power,
-                     public AutoStart {
+// wall clock is the real one plus an offset that setting the time moves (a TrialClock whose
+// file is morvaline-trial-clock in the runtime folder).
+class TrialBackend : public ClockSetter, public Beeper, public Power, public AutoStart {
 public:
     using Printer = std::function<void(const QString&)>;
 
@@ -24,12 +21,6 @@ public:
     explicit TrialBackend(Printer print = {});
 
     Platform platform();
-
-    qint64 wallMs() const override;
-    qint64 bootMs() const override;
-    qint64 monotonicMs() const override;
-    QString dateSeparator() const override;
-    QString timeFormat() const override;
 
     bool setWallMs(qint64 msSinceEpoch) override;
     void beep() override;
@@ -41,9 +32,8 @@ public:
 private:
     void say(const QString& line);
 
-    LinuxClock real_;
+    TrialClock clock_;
     Printer print_;
-    qint64 offsetMs_ = 0;
 };
 
 }  // namespace morvaline::sys

@@ -44,9 +44,11 @@ struct FakePlatform {
     FakeBeeper beeper;
     FakePower power;
     FakeAutoStart autoStart;
+    // Emit clockSet() to tell of a clock change as the kernel would.
+    sys::ClockChanges clockChanges;
 
     sys::Platform platform(const QString& settingsFolder) {
-        return sys::Platform{clock, clock, beeper, power, autoStart, settingsFolder};
+        return sys::Platform{clock, clock, beeper, power, autoStart, clockChanges, settingsFolder};
     }
 };
 

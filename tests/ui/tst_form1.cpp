@@ -307,10 +307,12 @@ void TestForm1::hoverOverPanelRecomposes() {
 void TestForm1::timersAreWired() {
     Started s;
     QCOMPARE(s.form1.tmrOff.interval(), 1000);
-    QCOMPARE(s.form1.tmrShowTime.interval(), 100);
+    // The caption's timer wakes once a second, just after the second changes.
+    QVERIFY(s.form1.tmrShowTime.interval() >= 1 && s.form1.tmrShowTime.interval() <= 1001);
     // Real time passes: the counter and the caption move on their own.
     QTRY_COMPARE_WITH_TIMEOUT(s.form1.tmrOffTag, QStringLiteral("199"), 2500);
-    QTRY_VERIFY_WITH_TIMEOUT(s.form1.windowTitle().endsWith(QString::fromUtf8(" 199 сек.")), 500);
+    // The caption follows the counter at once.
+    QVERIFY(s.form1.windowTitle().endsWith(QString::fromUtf8(" 199 сек.")));
     s.form1.panel->Show(QStringLiteral("x"), 1, 0);
     QTRY_COMPARE_WITH_TIMEOUT(s.form1.Text1->text(), s.fx.ctx->PanelLastingText, 2000);
 }
@@ -346,6 +348,11 @@ void TestForm1::clockChangeShowsNotice() {
     QCOMPARE(s.form1.form4->Label1->text(), kTimeNoticeText);
     QCOMPARE(s.form1.form4->windowTitle().trimmed(), QString());
     QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
+    // A change the kernel tells of is undone at once, without waiting for the next tick.
+    s.fx.fake.clock.advance(100);
+    s.fx.fake.clock.jump(120000);
+    Q_EMIT s.fx.fake.clockChanges.clockSet();
+    QCOMPARE(s.fx.fake.clock.setCalls.size(), 2);
     // A second change goes to the same open window.
     QPointer<ui::Form4> first = s.form1.form4;
     s.fx.fake.clock.advance(100);

@@ -73,14 +73,24 @@ Form1::Form1(GuardContext& context, QWidget* parent)
     connect(&tmrPasReset, &QTimer::timeout, this, &Form1::tmrPasReset_Tick);
     connect(cmdEingang, &QPushButton::clicked, this, &Form1::cmdEingang_Click);
     connect(cmdSetings, &QPushButton::clicked, this, &Form1::cmdSetings_Click);
-    tmrShowTime.setInterval(100);
+    // The caption shows whole seconds: the timer wakes just after each change of the second
+    // (not ten times a second), and the clock lock is told of clock changes by the kernel.
+    tmrShowTime.setTimerType(Qt::PreciseTimer);
+    tmrShowTime.setInterval(msToNextSecond());
     tmrOff.setInterval(1000);
-    connect(&tmrShowTime, &QTimer::timeout, this, &Form1::ShowTimeTick);
+    connect(&tmrShowTime, &QTimer::timeout, this, [this] {
+        ShowTimeTick();
+        tmrShowTime.setInterval(msToNextSecond());
+    });
     connect(&tmrOff, &QTimer::timeout, this, &Form1::OffTick);
     connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(&rules_, &guard::GuardRules::clockNotice, this, &Form1::ShowNotice);
+    connect(&rules_, &guard::GuardRules::clockSet, this, [this] {
+        if (tmrShowTime.isActive())
+            checkClock();
+    });
     tmrShowTime.start();
 }
 
@@ -199,6 +209,7 @@ void Form1::OffTick() {
     const int left = tmrOffTag.toInt();
     if (left > 0) {
         tmrOffTag = QString::number(rules_.deadlineAfterTick(left));
+        updateCaption();
         return;
     }
     tmrOff.stop();
@@ -207,7 +218,16 @@ void Form1::OffTick() {
 
 void Form1::ShowTimeTick() {
     updateCaption();
+    checkClock();
+}
+
+void Form1::checkClock() {
     rules_.clockTick(settingsDialog && settingsDialog->isVisible());
+}
+
+int Form1::msToNextSecond() const {
+    const qint64 wall = ctx_.platform.clock.wallMs();
+    return int(1000 - ((wall % 1000) + 1000) % 1000) + 1;
 }
 
 void Form1::updateCaption() {

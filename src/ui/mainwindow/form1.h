@@ -116,6 +116,8 @@ private:
     void showHint(QObject* control);
 
     void updateCaption();
+    void checkClock();
+    int msToNextSecond() const;
     void enterPlay();
 
     GuardContext& ctx_;

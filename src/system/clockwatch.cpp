@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace morvaline::service {
+namespace morvaline::sys {
 
-ClockWatch::ClockWatch(QObject* parent) : QObject(parent) {
+ClockWatch::ClockWatch(QObject* parent) : ClockChanges(parent) {
     fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ < 0 || !arm()) {
-        QTextStream(stderr) << "morvalined: no clock-change events: " << std::strerror(errno)
+        QTextStream(stderr) << "no clock-change events from the kernel: " << std::strerror(errno)
                             << Qt::endl;
         if (fd_ >= 0)
             ::close(fd_);
@@ -48,4 +48,4 @@ void ClockWatch::onReadable() {
     }
 }
 
-}  // namespace morvaline::service
+}  // namespace morvaline::sys

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QObject>
+#include "clockchanges.h"
 
 class QSocketNotifier;
 
-namespace morvaline::service {
+namespace morvaline::sys {
 
 // Told by the kernel whenever somebody sets the wall clock (a timerfd armed with
 // TFD_TIMER_CANCEL_ON_SET), so a change is seen at once without looking at the clock.
-class ClockWatch : public QObject {
+class ClockWatch : public ClockChanges {
     Q_OBJECT
 
 public:
@@ -16,9 +16,6 @@ public:
     ~ClockWatch() override;
 
     bool isActive() const { return fd_ >= 0; }
-
-Q_SIGNALS:
-    void clockSet();
 
 private:
     bool arm();
@@ -28,4 +25,4 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-}  // namespace morvaline::service
+}  // namespace morvaline::sys
