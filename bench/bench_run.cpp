@@ -24,15 +24,6 @@ QString Run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString FakeTimeLibrary() {
-    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs)) {
-        const QString path = QStringLiteral("/usr/lib/%1/faketime/libfaketime.so.1").arg(dir);
-        if (QFile::exists(path))
-            return path;
-    }
-    return QString();
-}
-
 double Median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
@@ -202,23 +193,18 @@ int main(int argc, char** argv) {
         Stop(*f.process);
     }
 
-    // A clock jump to its undoing: the wall clock moved through libfaketime's file.
+    // A clock jump to its undoing: the trial's own clock moved through its offset file, as
+    // somebody setting the clock would move the machine's.
     QList<double> undo;
     {
         Home home;
-        const QString stamp = home.dir.filePath(QStringLiteral("faketime"));
-        const auto setOffset = [&stamp](int seconds) {
-            QFile f(stamp);
+        const QString clockFile = home.dir.filePath(QStringLiteral("run/morvaline-trial-clock"));
+        const auto setOffset = [&clockFile](int seconds) {
+            QFile f(clockFile);
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(QByteArray("+") + QByteArray::number(seconds) + "\n");
+                f.write(QByteArray::number(seconds * 1000LL) + "\n");
         };
-        setOffset(0);
-        QProcessEnvironment env = home.env();
-        env.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary());
-        env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), stamp);
-        env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-        Started g = Start(trial, env, guardTitle);
+        Started g = Start(trial, home.env(), guardTitle);
         QThread::sleep(1);
         for (int jump = 1; jump <= 7; ++jump) {
             g.process->readAllStandardError();
@@ -227,7 +213,7 @@ int main(int argc, char** argv) {
             timer.start();
             QByteArray err;
             while (!err.contains("set time") && timer.elapsed() < 5000) {
-                g.process->waitForReadyRead(5);
+                g.process->waitForReadyRead(1);
                 err += g.process->readAllStandardError();
             }
             if (err.contains("set time"))
@@ -263,7 +249,7 @@ int main(int argc, char** argv) {
     std::printf("| %-42s | %15s | %15s | %5s | %7s | %-4s |\n", "measure", "guard", "bare window",
                 "ratio", "target", "");
     std::printf("|%s|\n", QByteArray(102, '-').constData());
-    row("CPU per hour, waiting in the main window", guardWaitCpu, bareCpu, "s", 1.3, true);
+    row("CPU per hour, waiting in the main window", guardWaitCpu, bareCpu, "s", 0.5, true);
     row("CPU per hour, play period (taskbar count)", playCpu, bareCpu, "s", 1.3, true);
     row("memory (PSS), waiting (floor: with panel)", guardPss / 1024, floorPss / 1024, "MiB", 1.3,
         true);
@@ -271,7 +257,7 @@ int main(int argc, char** argv) {
         true);
     row("one ClockGuardTick", tickNs / 1000.0, 0, "us", 2, false);
     row("one CheckAccess, no new day", accessNs / 1000.0, 0, "us", 0, false);
-    row("clock jump to undone (median of 7)", Median(undo), 0, "ms", 150, false);
+    row("clock jump to undone (median of 7)", Median(undo), 0, "ms", 10, false);
     row("one SaveSettings with the flush to disk", saveUs, 0, "us", 0, false);
     if (sharedWith > 0)
         std::printf(

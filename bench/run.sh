@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --target morvaline-trial morvalined bench_barewindow bench_core bench_run
+cmake --build build-release --target morvaline-trial morvaline morvalined bench_barewindow bench_core bench_run
 dbus-run-session -- tests/app/with_x.sh build-release/bench/bench_run \
   build-release/morvaline-trial build-release/bench/bench_barewindow build-release/bench/bench_core
-# The guard service's wake-ups (it runs as root, as in its tests).
+# The guard service with the window as its client (it runs as root, as in its tests).
 if [ "$(id -u)" -eq 0 ]; then
-  /usr/bin/python3 bench/service_wakeups.py build-release/morvalined 60
+  /usr/bin/python3 bench/service_bench.py build-release/morvalined build-release/morvaline \
+    build-release/bench/bench_barewindow 60
 else
-  echo "service wake-ups: run as root to measure them"
+  echo "the guard service: run as root to measure it"
 fi

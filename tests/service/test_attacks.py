@@ -53,7 +53,7 @@ def today():
 class Rig:
     """A private bus, the stand-ins, a guarded user and the service."""
 
-    def __init__(self, speed=1, settings=None):
+    def __init__(self, speed=1, settings=None, service_args=()):
         self.procs = []
         self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
         # Anyone may pass through; only the service's own folder keeps the child out.
@@ -100,7 +100,8 @@ class Rig:
         self.speed = speed
         # Root, but never with the right to set the clock.
         self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
-                                   "--state-dir", self.state], env=env, stdout=subprocess.PIPE)
+                                   "--state-dir", self.state, *service_args], env=env,
+                                  stdout=subprocess.PIPE)
         line = b""
         while b"ready" not in line:
             line = self.service.stdout.readline()

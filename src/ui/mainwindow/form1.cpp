@@ -209,7 +209,6 @@ void Form1::OffTick() {
     const int left = tmrOffTag.toInt();
     if (left > 0) {
         tmrOffTag = QString::number(rules_.deadlineAfterTick(left));
-        updateCaption();
         return;
     }
     tmrOff.stop();
@@ -231,8 +230,9 @@ int Form1::msToNextSecond() const {
 }
 
 void Form1::updateCaption() {
-    // The caption shows whole seconds: it is composed only when the second or the counter has
-    // changed, and not while the window is hidden (the first tick after showing it does).
+    // The caption shows whole seconds: it is composed on the second, once (the counter's new
+    // value comes with it), and not while the window is hidden (the first tick after showing
+    // it does). Each change of a caption costs the window manager's round trips too.
     if (!isVisible())
         return;
     const sys::Clock& clock = ctx_.platform.clock;

@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""The guard service measured: its wake-ups, a clock jump to its undoing, and the memory of
+the service with the real window as its client, each beside the bare window.
+
+    bench/service_bench.py MORVALINED MORVALINE BARE_WINDOW [SECONDS]
+
+Runs the service as in its tests (root, private bus, stand-in logind, no CAP_SYS_TIME) and
+the window as uid 65534 in a private X server. Wake-ups are the context switches of all the
+service's threads (each wake-up of a sleeping thread is one). The clock is the service's own
+(--trial-clock), moved through its offset file: the machine's clock is never set.
+"""
+import glob
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "service"))
+import test_attacks  # noqa: E402
+import test_window  # noqa: E402
+
+TYPICAL_TRAY_CLIENT_AND_DAEMON_MIB = 96
+
+
+def switches(pid):
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        with open(status) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+def measure(pid, seconds):
+    before = switches(pid)
+    time.sleep(seconds)
+    return (switches(pid) - before) / seconds
+
+
+def pss_mib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        return int(re.search(r"^Pss:\s+(\d+) kB", f.read(), re.M).group(1)) / 1024
+
+
+def program_in_group(pgid, name):
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            pid = int(stat.split("/")[2])
+            if int(fields[2]) == pgid and os.path.basename(os.readlink(f"/proc/{pid}/exe")) == name:
+                return pid
+        except (OSError, ValueError, IndexError):
+            pass
+    return None
+
+
+def offset_ms(path):
+    try:
+        with open(path) as f:
+            return int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        return None
+
+
+def main():
+    morvalined, morvaline, bare = (os.path.abspath(a) for a in sys.argv[1:4])
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 60
+    test_attacks.MORVALINED = morvalined
+    test_attacks.POLICY = os.path.abspath(os.path.join(HERE, "..", "data", "dbus",
+                                                       "org.morvaline.Guard1.conf"))
+    test_window.MORVALINE = morvaline
+    rows = []
+
+    # Wake-ups.
+    rig = test_attacks.Rig()
+    try:
+        time.sleep(2)  # start-up settles
+        idle = measure(rig.service.pid, seconds)
+        rig.control("AddSession", "c1", 65534, test_attacks.USER)
+        time.sleep(2)
+        waiting = measure(rig.service.pid, seconds)
+    finally:
+        rig.close()
+    rows.append(("service wake-ups, no guarded session", f"{idle * 60:.1f} a minute", "",
+                 "<= 1 a minute", idle * 60 <= 1.5))
+    rows.append(("service wake-ups, waiting for a child", f"{waiting:.2f} a second", "",
+                 "<= 1 a second", waiting <= 1.5))
+
+    # A clock jump to its undoing, in the service (the clock lock is on).
+    clock_dir = tempfile.mkdtemp(prefix="morvaline-clock-")
+    clock = os.path.join(clock_dir, "clock")
+    rig = test_attacks.Rig(service_args=("--trial-clock", clock))
+    undo = []
+    try:
+        rig.control("AddSession", "c1", 65534, test_attacks.USER)
+        test_attacks.wait_for(lambda: rig.child("GetState").get("guarded"))
+        time.sleep(1)
+        for jump in range(1, 8):
+            with open(clock, "w") as f:
+                f.write(f"{jump * 60000}\n")
+            began = time.monotonic()
+            while time.monotonic() - began < 5:
+                value = offset_ms(clock)
+                if value is not None and abs(value) < 5000:
+                    undo.append((time.monotonic() - began) * 1000)
+                    break
+            time.sleep(0.5)
+    finally:
+        rig.close()
+        for name in os.listdir(clock_dir):
+            os.unlink(os.path.join(clock_dir, name))
+        os.rmdir(clock_dir)
+    median = statistics.median(undo) if len(undo) == 7 else float("inf")
+    rows.append(("clock jump to undone in the service (median of 7)", f"{median:.2f} ms", "",
+                 "< 10 ms", median < 10))
+
+    # Memory: the real window as the service's client, beside the bare window.
+    display = test_window.Display()
+    rig = test_attacks.Rig(settings=test_attacks.settings_file())
+    case = test_window.Window()
+    case.display, case.rig, case.windows = display, rig, []
+    case.home = tempfile.mkdtemp(prefix="morvaline-child-")
+    os.chown(case.home, 65534, 65534)
+    try:
+        rig.control("AddSession", "c1", 65534, test_attacks.USER)
+        test_attacks.wait_for(lambda: rig.child("GetState").get("guarded"))
+        w = case.window()
+        test_window.find_window(test_window.MAIN)
+        time.sleep(5)
+        window_pid = program_in_group(w.pid, "morvaline")
+        window_mib, service_mib = pss_mib(window_pid), pss_mib(rig.service.pid)
+        b = subprocess.Popen([bare], env=dict(os.environ, DISPLAY=display.name),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test_window.find_window("bare")
+        time.sleep(5)
+        bare_mib = pss_mib(b.pid)
+        b.kill()
+        b.wait()
+    finally:
+        case.tearDown()
+    total = window_mib + service_mib
+    limit = TYPICAL_TRAY_CLIENT_AND_DAEMON_MIB / 3
+    rows.append(("memory (PSS): window", f"{window_mib:.1f} MiB", f"{bare_mib:.1f} MiB", "", None))
+    rows.append(("memory (PSS): service", f"{service_mib:.1f} MiB", f"{bare_mib:.1f} MiB", "",
+                 None))
+    rows.append(("memory (PSS): window and service", f"{total:.1f} MiB", f"{bare_mib:.1f} MiB",
+                 f"< {limit:.0f} MiB", total < limit))
+
+    for what, value, beside, target, ok in rows:
+        mark = "" if ok is None else ("ok" if ok else "MISS")
+        print(f"| {what:<50} | {value:>14} | {beside:>11} | {target:>13} | {mark:<4} |")
+
+
+if __name__ == "__main__":
+    main()
