@@ -56,9 +56,9 @@ public:
     // The service keeps the rules; the windows only ask.
     virtual bool isProtected() const = 0;
 
-    // The settings as the windows show them (the password slot stays empty when the service
-    // keeps the password).
-    virtual const SettingsTable& table() const = 0;
+    // The settings as the windows show them, as they stand now (the password slot stays empty
+    // when the service keeps the password).
+    virtual const SettingsTable& table() = 0;
     // Reads the settings afresh; false when they cannot be had (error() says why).
     virtual bool load() = 0;
     virtual QString error() const = 0;

@@ -23,7 +23,7 @@ public:
                const std::function<void()>& processEvents, QObject* parent = nullptr);
 
     bool isProtected() const override { return false; }
-    const SettingsTable& table() const override { return store_.table; }
+    const SettingsTable& table() override { return store_.table; }
     bool load() override;
     QString error() const override { return store_.error(); }
     bool firstUse() const override;

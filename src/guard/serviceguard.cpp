@@ -38,7 +38,7 @@ QDBusMessage ServiceGuard::call(const QString& method, const QVariantList& args,
     QDBusMessage message = QDBusMessage::createMethodCall(
         QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface), method);
     message.setArguments(args);
-    QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
+    QDBusMessage reply = bus_.call(message, mode_, timeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         error_ = reply.errorMessage();
         QTextStream(stderr) << "morvaline: the guard service: " << method << ": " << error_
@@ -65,9 +65,14 @@ bool ServiceGuard::refresh() {
         QString::number(state_.value(QStringLiteral("remaining")).toLongLong());
     const bool playing = on("playing");
     if (playing && !playing_)
-        followPlay(state_.value(QStringLiteral("remaining")).toLongLong());
+        followPlay(state_.value(QStringLiteral("remainingMs")).toLongLong());
     playing_ = playing;
     return true;
+}
+
+const SettingsTable& ServiceGuard::table() {
+    refresh();
+    return table_;
 }
 
 bool ServiceGuard::load() {
@@ -85,9 +90,9 @@ AccessResult ServiceGuard::access() {
             state_.value(QStringLiteral("remainingText")).toString()};
 }
 
-void ServiceGuard::followPlay(qint64 left) {
+void ServiceGuard::followPlay(qint64 leftMs) {
     startMs_ = clock_.monotonicMs();
-    leftAtStart_ = left;
+    leftMsAtStart_ = leftMs;
     ticksToSync_ = kSyncEveryTicks;
 }
 
@@ -105,7 +110,9 @@ qint64 ServiceGuard::playTick() {
         playing_ = false;  // taken afresh from the service's own count
         refresh();
     }
-    const qint64 left = leftAtStart_ - (clock_.monotonicMs() - startMs_) / 1000;
+    // Whole seconds, as the service counts them: a second is gone once it has begun.
+    const qint64 leftMs = leftMsAtStart_ - (clock_.monotonicMs() - startMs_);
+    const qint64 left = leftMs > 0 ? (leftMs + 999) / 1000 : -((-leftMs) / 1000);
     table_[RemainingToday] = QString::number(left);
     if (left <= 0)
         playing_ = false;
@@ -124,10 +131,11 @@ int ServiceGuard::deadlineStart() const {
 }
 
 int ServiceGuard::deadlineAfterTick(int shown) {
-    // The service keeps the deadline; the window shows it.
+    // The service keeps the deadline and the window counts along; the window never shows more
+    // than the service will wait (a window that was frozen catches up).
     if (!refresh())
         return shown - 1;
-    return deadlineStart();
+    return std::min(shown - 1, deadlineStart());
 }
 
 void ServiceGuard::checkPassword(GateAction action, const QString& password, Answer answer) {
@@ -136,17 +144,25 @@ void ServiceGuard::checkPassword(GateAction action, const QString& password, Ans
         QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
         settings ? QStringLiteral("OpenSettings") : QStringLiteral("Enter"));
     message << password;
+    const auto answered = [this, settings, password](bool right) {
+        if (right && settings)
+            password_ = password;
+        if (right)
+            refresh();
+        return right;
+    };
+    if (mode_ != QDBus::Block) {
+        const QDBusMessage reply = bus_.call(message, mode_, kGateTimeoutMs);
+        answer(answered(reply.type() == QDBusMessage::ReplyMessage &&
+                        reply.arguments().value(0).toBool()));
+        return;
+    }
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kGateTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, settings, password, answer = std::move(answer)] {
+            [watcher, answered, answer = std::move(answer)] {
                 watcher->deleteLater();
                 const QDBusPendingReply<bool> reply = *watcher;
-                const bool right = reply.isValid() && reply.value();
-                if (right && settings)
-                    password_ = password;
-                if (right)
-                    refresh();
-                answer(right);
+                answer(answered(reply.isValid() && reply.value()));
             });
 }
 

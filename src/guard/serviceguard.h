@@ -27,9 +27,12 @@ public:
 
     // This session is one the service guards (known after load()).
     bool guarded() const;
+    // How calls wait for their answers. With QDBus::BlockWithGui the event loop runs meanwhile
+    // and the gate answers before checkPassword() returns (a service in the same thread).
+    void setCallMode(QDBus::CallMode mode) { mode_ = mode; }
 
     bool isProtected() const override { return true; }
-    const SettingsTable& table() const override { return table_; }
+    const SettingsTable& table() override;
     bool load() override;
     QString error() const override { return error_; }
     bool firstUse() const override { return false; }
@@ -59,7 +62,7 @@ private:
     QDBusMessage call(const QString& method, const QVariantList& args = {}, int timeoutMs = 10000);
     // Asks for the session's state; false when the service does not answer.
     bool refresh();
-    void followPlay(qint64 left);
+    void followPlay(qint64 leftMs);
 
     QDBusConnection bus_;
     const sys::Clock& clock_;
@@ -70,8 +73,9 @@ private:
     QString password_;
     bool playing_ = false;
     qint64 startMs_ = 0;
-    qint64 leftAtStart_ = 0;
+    qint64 leftMsAtStart_ = 0;
     int ticksToSync_ = 0;
+    QDBus::CallMode mode_ = QDBus::Block;
 };
 
 }  // namespace morvaline::guard

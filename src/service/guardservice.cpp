@@ -63,6 +63,14 @@ void GuardService::saveRunningPeriods() {
     }
 }
 
+SettingsStore* GuardService::storeOf(const QString& user) {
+    UserAccount* a = accounts_.value(user);
+    if (!a)
+        return nullptr;
+    a->remaining();  // a running period counted to this moment
+    return &a->store();
+}
+
 UserAccount* GuardService::account(const QString& user) {
     if (user.isEmpty() || user.contains(QLatin1Char('/')) || user.startsWith(QLatin1Char('.')))
         return nullptr;
@@ -201,6 +209,7 @@ QVariantMap GuardService::GetState() {
             {QStringLiteral("offSeconds"), s->offLeft},
             {QStringLiteral("playing"), a->playing()},
             {QStringLiteral("remaining"), a->remaining()},
+            {QStringLiteral("remainingMs"), a->remainingMs()},
             {QStringLiteral("allowed"), access.Allowed},
             {QStringLiteral("remainingText"), access.RemainingText},
             {QStringLiteral("from"), t[AllowedFrom]},

@@ -3,6 +3,7 @@
 #include "guard/serviceguard.h"
 #include "logind.h"
 #include "passwordgate.h"
+#include "settings/settingsstore.h"
 #include "timerules/clockguard.h"
 
 #include <QDBusContext>
@@ -46,9 +47,12 @@ public:
     void start();
     // The service is ending (or the machine going to sleep): running play periods are saved.
     void saveRunningPeriods();
+    // A guarded user's settings as the service holds them, a running period counted to this
+    // moment; null when not guarded.
+    SettingsStore* storeOf(const QString& user);
 
 public Q_SLOTS:
-    // The caller's session: guarded, free, offSeconds, playing, remaining, allowed,
+    // The caller's session: guarded, free, offSeconds, playing, remaining, remainingMs, allowed,
     // remainingText, from, to, duration, clockLock, autoStart, settingsOpen.
     Q_SCRIPTABLE QVariantMap GetState();
     Q_SCRIPTABLE bool StartPlay();

@@ -2,6 +2,8 @@
 
 #include "settings/settingstable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -20,7 +22,17 @@ UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, 
 bool UserAccount::load() {
     if (playing_)
         return true;  // memory is the master copy while a period runs
-    return store_.EnsureSettingsFile(folder_) && store_.LoadSettings();
+    // Read again only when somebody else changed the file (the parent with --guard).
+    const QFileInfo info(QDir(folder_).filePath(QLatin1String(kSettingsFileName)));
+    const FileStamp stamp{info.lastModified(), info.size()};
+    if (loaded_ && stamp == stamp_)
+        return true;
+    if (!store_.EnsureSettingsFile(folder_) || !store_.LoadSettings())
+        return false;
+    loaded_ = true;
+    stamp_ = FileStamp{QFileInfo(store_.SettingsPath()).lastModified(),
+                       QFileInfo(store_.SettingsPath()).size()};
+    return true;
 }
 
 bool UserAccount::guarded() const {
@@ -58,6 +70,13 @@ qint64 UserAccount::remaining() {
     return left;
 }
 
+qint64 UserAccount::remainingMs() {
+    const qint64 left = remaining();
+    if (!playing_)
+        return left * 1000 - carryMs_;
+    return leftAtStart_ * 1000 - (clock_.monotonicMs() - startMs_);
+}
+
 qint64 UserAccount::pausePlay() {
     if (!playing_)
         return remaining();
@@ -72,8 +91,11 @@ qint64 UserAccount::pausePlay() {
 bool UserAccount::save() {
     if (playing_)
         remaining();
-    if (store_.SaveSettings())
+    if (store_.SaveSettings()) {
+        const QFileInfo info(store_.SettingsPath());
+        stamp_ = FileStamp{info.lastModified(), info.size()};
         return true;
+    }
     QTextStream(stderr) << "morvalined: " << user_ << ": " << store_.error() << Qt::endl;
     return false;
 }

@@ -4,6 +4,7 @@
 #include "system/clock.h"
 #include "timerules/checkaccess.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
@@ -35,6 +36,8 @@ public:
     qint64 pausePlay();
     // Seconds left today, counted to this moment.
     qint64 remaining();
+    // The same to the millisecond: the part of a second already played is taken off.
+    qint64 remainingMs();
     // Saves what is left (the period goes on).
     bool save();
 
@@ -53,6 +56,13 @@ private:
     qint64 startMs_ = 0;
     qint64 leftAtStart_ = 0;
     qint64 carryMs_ = 0;
+    struct FileStamp {
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    bool loaded_ = false;
+    FileStamp stamp_;
     QTimer upTimer_;
     QTimer saveTimer_;
 };

@@ -76,6 +76,12 @@ def keys(window, *names):
     xdotool("key", "--delay", "80", *names)
 
 
+def press_start(window):
+    """Clicks "Старт" (its frame at 432, 16; the button 16, 32 into it, 153 by 36 pixels)."""
+    xdotool("windowactivate", "--sync", window)
+    xdotool("mousemove", "--window", window, "524", "66", "click", "1")
+
+
 def type_text(text):
     xdotool("type", "--delay", "80", text)
 
@@ -142,8 +148,7 @@ class Window(unittest.TestCase):
         shown, kept = counter(main), self.state()["offSeconds"]
         self.assertLessEqual(abs(shown - kept), 2, (shown, kept))
 
-        # "Старт" is five tabs on from the power-off button.
-        keys(main, *["Tab"] * 5, "space")
+        press_start(main)
         clock = find_window("ещё", visible=False)
         self.assertIsNotNone(clock)
         self.assertTrue(wait_for(lambda: self.state()["playing"]))
@@ -166,7 +171,8 @@ class Window(unittest.TestCase):
         self.assertLess(left, 25)
 
         # Play again to the end: the service powers off, the window ends.
-        keys(main, *["Tab"] * 5, "space")
+        press_start(main)
+        self.assertTrue(wait_for(lambda: self.state()["playing"]), self.state())
         self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls(),
                                            LIMIT + left))
         self.assertEqual(rig.slot(6), "0")

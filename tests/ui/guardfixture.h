@@ -2,6 +2,7 @@
 
 #include "fakes/fakeplatform.h"
 #include "guard/localguard.h"
+#include "servicerig.h"
 #include "settings/settingsstore.h"
 #include "ui/common/context.h"
 
@@ -18,6 +19,8 @@ namespace morvaline::test {
 struct GuardFixture {
     QTemporaryDir dir;
     FakePlatform fake;
+    // The guard service in this process, when the windows are tested against it.
+    std::unique_ptr<ServiceRig> rig;
     std::unique_ptr<GuardContext> ctx;
     QList<int> endedWith;
 
@@ -25,16 +28,24 @@ struct GuardFixture {
     explicit GuardFixture(const QString& remaining = QStringLiteral("4500"),
                           const QTime& now = QTime(16, 0)) {
         fake.clock.setLocal(QDateTime(QDate(2026, 12, 12), now));
-        ctx = std::make_unique<GuardContext>(fake.platform(dir.path()));
-        ctx->endProgram = [this](int status) { endedWith << status; };
-        ctx->processEvents = [] {};
-        ctx->programPath = QStringLiteral("/opt/morvaline/morvaline");
         writeFile({QStringLiteral("PARENT"), QStringLiteral("01.15"), QStringLiteral("15.30"),
                    QStringLiteral("18.00"), QStringLiteral("JA"), QStringLiteral("12.12.26"),
                    remaining, QStringLiteral("JA")});
-        ctx->store.EnsureSettingsFile(dir.path());
-        ctx->store.LoadSettings();
+        if (TestingWithService()) {
+            rig = std::make_unique<ServiceRig>(dir.path(), fake.platform(dir.path()));
+            ctx = std::make_unique<GuardContext>(fake.platform(dir.path()),
+                                                 rig->client(fake.platform(dir.path())));
+        } else {
+            ctx = std::make_unique<GuardContext>(fake.platform(dir.path()));
+        }
+        ctx->endProgram = [this](int status) { endedWith << status; };
+        ctx->processEvents = [] {};
+        ctx->programPath = QStringLiteral("/opt/morvaline/morvaline");
+        ctx->rules->load();
     }
+
+    // The settings table in force: in this process, or the service's own.
+    SettingsTable& table() { return rig ? rig->store().table : ctx->store.table; }
 
     void writeFile(const QStringList& slots) {
         QFile f(dir.filePath(QStringLiteral("rivirev.txt")));
@@ -46,14 +57,33 @@ struct GuardFixture {
 
     // The rules in this process (the play account's figures).
     guard::LocalGuard& rules() { return static_cast<guard::LocalGuard&>(*ctx->rules); }
+    // The windows are tested against the guard service (else against the rules in-process).
+    static bool withService() { return TestingWithService(); }
+    // What reaches the per-user autostart entry: nothing when the service keeps the switch in
+    // its own file (a per-user entry would hide the system-wide one).
+    static QStringList autoStartEntry(const QStringList& inProcess) {
+        return withService() ? QStringList() : inProcess;
+    }
 
-    // The file's place taken by a folder: no save (and no read) succeeds until it is freed.
+    // The file's place taken by a folder: no save (and no read) succeeds until it is freed,
+    // and then the file is back as it was.
     void blockTheFile() {
         const QString path = dir.filePath(QStringLiteral("rivirev.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        blockedBytes = f.readAll();
+        f.close();
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
     }
-    void freeTheFile() { QVERIFY(QDir().rmdir(dir.filePath(QStringLiteral("rivirev.txt")))); }
+    void freeTheFile() {
+        const QString path = dir.filePath(QStringLiteral("rivirev.txt"));
+        QVERIFY(QDir().rmdir(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(blockedBytes);
+    }
+    QByteArray blockedBytes;
 
     // Slot as it stands in the file now.
     QString fileSlot(int slot) const {

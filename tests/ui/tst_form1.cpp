@@ -146,7 +146,6 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     QVERIFY(form3->isMinimized());
     QVERIFY(form3->Timer1.isActive());
     QVERIFY(!s.form1.tmrOff.isActive());
-    QCOMPARE(s.fx.rules().LeftAtStart, qint64(4500));
 
     for (int i = 0; i < 4 * 30; ++i) {  // 30 seconds of play
         s.fx.fake.clock.advance(250);
@@ -172,7 +171,9 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     // Playing again goes on from what is left.
     s.fx.fake.clock.advance(10000);
     QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
-    QCOMPARE(s.fx.rules().LeftAtStart, qint64(4470));
+    s.fx.fake.clock.advance(250);
+    form3->Timer1_Tick();
+    QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 1h 14m30s"));
     QVERIFY(!s.form1.isVisible());
 }
 
@@ -193,7 +194,7 @@ void TestForm1::startRefusedChangesNothing() {
     QVERIFY(!s.form1.form3->isVisible());
     QVERIFY(s.form1.tmrOff.isActive());
     QCOMPARE(s.form1.tmrOffTag, QStringLiteral("199"));
-    QCOMPARE(s.fx.ctx->store.table[RemainingToday], remaining);
+    QCOMPARE(s.fx.table()[RemainingToday], remaining);
 }
 
 void TestForm1::caption_data() {
@@ -297,7 +298,7 @@ void TestForm1::hints() {
 void TestForm1::hoverOverPanelRecomposes() {
     Started s;
     QTest::mouseMove(s.form1.Command2, QPoint(5, 5));
-    s.fx.ctx->store.table[RemainingToday] = QStringLiteral("59");
+    s.fx.table()[RemainingToday] = QStringLiteral("59");
     QTest::mouseMove(s.form1.Text1->viewport(), QPoint(20, 20));
     QVERIFY(!s.form1.panel->tmrMsg.isActive());
     QVERIFY(s.form1.Text1->text().contains(QString::fromUtf8("время:  0h  0m  59s\r\n")));
@@ -339,25 +340,28 @@ void TestForm1::closingDoesNotEndTheGuard() {
 void TestForm1::clockChangeShowsNotice() {
     Started s;
     s.form1.ShowTimeTick();
+    // The kernel tells of the change: it is undone at once, without waiting for a tick.
     s.fx.fake.clock.advance(100);
     s.fx.fake.clock.jump(60000);
-    s.form1.ShowTimeTick();
-    QVERIFY(s.form1.form4);
-    QVERIFY(s.form1.form4->isVisible());
+    Q_EMIT s.fx.fake.clockChanges.clockSet();
+    QTRY_VERIFY(s.form1.form4 && s.form1.form4->isVisible());
     QCOMPARE(s.form1.form4->Label1->text(), kTimeNoticeText);
     QCOMPARE(s.form1.form4->windowTitle().trimmed(), QString());
     QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
-    // A change the kernel tells of is undone at once, without waiting for the next tick.
-    s.fx.fake.clock.advance(100);
-    s.fx.fake.clock.jump(120000);
-    Q_EMIT s.fx.fake.clockChanges.clockSet();
-    QCOMPARE(s.fx.fake.clock.setCalls.size(), 2);
     // A second change goes to the same open window.
     QPointer<ui::Form4> first = s.form1.form4;
     s.fx.fake.clock.advance(100);
     s.fx.fake.clock.jump(-5000);
-    s.form1.ShowTimeTick();
+    Q_EMIT s.fx.fake.clockChanges.clockSet();
+    QTRY_COMPARE(s.fx.fake.clock.setCalls.size(), 2);
     QCOMPARE(s.form1.form4, first);
+    if (!GuardFixture::withService()) {
+        // Untold (no kernel events), the window's once-a-second look finds it.
+        s.fx.fake.clock.advance(100);
+        s.fx.fake.clock.jump(120000);
+        s.form1.ShowTimeTick();
+        QCOMPARE(s.fx.fake.clock.setCalls.size(), 3);
+    }
     // "Ok" closes it.
     QTest::mouseClick(s.form1.form4->Command1, Qt::LeftButton);
     QTRY_VERIFY(!first);
@@ -415,7 +419,7 @@ void TestForm1::playRunsPastTheIntervalsEnd() {
         form3->Timer1_Tick();
     }
     QVERIFY(form3->Timer1.isActive());
-    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("4380"));
+    QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("4380"));
     QVERIFY(s.fx.fake.power.calls.isEmpty());
 }
 
@@ -430,14 +434,14 @@ void TestForm1::playGoesOnWhenSavesFail() {
         form3->Timer1_Tick();
     }
     QVERIFY(form3->Timer1.isActive());
-    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("1"));
+    QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("1"));
     QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 0h 0m1s"));
     QVERIFY(s.fx.fake.power.calls.isEmpty());
     for (int i = 0; i < 4; ++i) {
         s.fx.fake.clock.advance(250);
         form3->Timer1_Tick();
     }
-    QCOMPARE(s.fx.ctx->store.table[RemainingToday], QStringLiteral("0"));
+    QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("0"));
     QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
     QCOMPARE(s.fx.endedWith, QList<int>{0});
 }

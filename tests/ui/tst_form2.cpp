@@ -121,9 +121,11 @@ void TestForm2::loading() {
     QFETCH(QString, clockLock);
     QFETCH(bool, ja);
     QFETCH(bool, locked);
+    if (GuardFixture::withService() && !ja)
+        QSKIP("with the autostart switch off the service guards no session: there is no window");
     GuardFixture fx;
-    fx.ctx->store.table[AutoStart] = autoStart;
-    fx.ctx->store.table[ClockLock] = clockLock;
+    fx.table()[AutoStart] = autoStart;
+    fx.table()[ClockLock] = clockLock;
     Form1 form1(*fx.ctx);
     Form2 form2(*fx.ctx, form1);
     QCOMPARE(form2.txtHourAb->text(), QStringLiteral("15.30"));
@@ -158,7 +160,9 @@ void TestForm2::infoText() {
     QCOMPARE(normal.Text1->text(), normal.InfoText);
     QCOMPARE(fx.ctx->SettingsRestingText, normal.InfoText);
 
-    fx.ctx->store.table[Password] = QStringLiteral("7403518629");
+    if (GuardFixture::withService())
+        return;  // the service always holds the parent's password: there is no first use
+    fx.table()[Password] = QStringLiteral("7403518629");
     Form2 firstUse(*fx.ctx, form1);
     const QStringList seven = firstUse.InfoText.split(QStringLiteral("\r\n"));
     QCOMPARE(seven.size(), 7);
@@ -214,7 +218,7 @@ void TestForm2::okFaults() {
     QFETCH(QString, focus);
     Opened o;
     const QByteArray fileBefore = o.file();
-    const SettingsTable tableBefore = o.fx.ctx->store.table;
+    const SettingsTable tableBefore = o.fx.table();
     o.form2->show();
     QApplication::setActiveWindow(o.form2);
     o.setTimes(times.at(0), times.at(1), times.at(2));
@@ -232,7 +236,7 @@ void TestForm2::okFaults() {
     QCOMPARE(QApplication::focusWidget(), fields.value(focus));
     QVERIFY(o.form2->isVisible());
     QVERIFY(!o.form1.isVisible());
-    QCOMPARE(o.fx.ctx->store.table.slots, tableBefore.slots);
+    QCOMPARE(o.fx.table().slots, tableBefore.slots);
     QCOMPARE(o.file(), fileBefore);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
 
@@ -299,7 +303,7 @@ void TestForm2::okStores() {
     QFETCH(bool, lock);
     QFETCH(QString, remaining);
     Opened o;
-    o.fx.ctx->store.table[RemainingToday] = QStringLiteral("1234");
+    o.fx.table()[RemainingToday] = QStringLiteral("1234");
     for (int i = 0; i < 30; ++i)
         o.form1.OffTick();
     o.setTimes(times.at(0), times.at(1), times.at(2));
@@ -310,7 +314,7 @@ void TestForm2::okStores() {
     o.form2->TxtConfPass->setText(QStringLiteral("NEW"));
 
     QTest::mouseClick(o.form2->cmdOk, Qt::LeftButton);
-    const SettingsTable& table = o.fx.ctx->store.table;
+    const SettingsTable& table = o.fx.table();
     QCOMPARE(table[AllowedFrom], times.at(0));
     QCOMPARE(table[AllowedTo], times.at(1));
     QCOMPARE(table[DailyDuration], times.at(2));
@@ -320,8 +324,8 @@ void TestForm2::okStores() {
     QCOMPARE(table[LastDate], QStringLiteral("12.12.26"));
     QCOMPARE(table[Password], QStringLiteral("PARENT"));  // OK never stores a password
     QCOMPARE(o.fx.fake.autoStart.calls,
-             QStringList{autoStart ? QStringLiteral("on /opt/morvaline/morvaline")
-                                   : QStringLiteral("off")});
+             o.fx.autoStartEntry({autoStart ? QStringLiteral("on /opt/morvaline/morvaline")
+                                            : QStringLiteral("off")}));
     for (int slot = 0; slot < kStoredSlots; ++slot)
         QCOMPARE(o.fx.fileSlot(slot), table[slot]);
 
@@ -342,7 +346,7 @@ void TestForm2::okStores() {
 void TestForm2::cancelAfterEditingChangesNothing() {
     Opened o;
     const QByteArray fileBefore = o.file();
-    const SettingsTable tableBefore = o.fx.ctx->store.table;
+    const SettingsTable tableBefore = o.fx.table();
     o.form2->show();
     for (ui::ClockLineEdit* field :
          {o.form2->txtHourAb, o.form2->txtHourBis, o.form2->txtUhrLong}) {
@@ -358,7 +362,7 @@ void TestForm2::cancelAfterEditingChangesNothing() {
 
     QTest::mouseClick(o.form2->Command1, Qt::LeftButton);
     QCOMPARE(o.file(), fileBefore);
-    QCOMPARE(o.fx.ctx->store.table.slots, tableBefore.slots);
+    QCOMPARE(o.fx.table().slots, tableBefore.slots);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
     QVERIFY(o.fx.fake.power.calls.isEmpty());
     QCOMPARE(o.fx.endedWith, QList<int>{0});
@@ -402,14 +406,14 @@ void TestForm2::passwordStore() {
     o.form2->cmdNeuPass_Click();
     if (stored.isEmpty()) {
         QCOMPARE(box, QStringLiteral("Morvaline|") + kExpectedMismatch);
-        QCOMPARE(o.fx.ctx->store.table[Password], QStringLiteral("PARENT"));
+        QCOMPARE(o.fx.table()[Password], QStringLiteral("PARENT"));
         QCOMPARE(o.fx.fileSlot(Password), QStringLiteral("PARENT"));
         QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
         return;
     }
     const QString expected = stored == QLatin1String("<empty>") ? QString() : stored;
     QVERIFY(box.isEmpty());
-    QCOMPARE(o.fx.ctx->store.table[Password], expected);
+    QCOMPARE(o.fx.table()[Password], expected);
     QCOMPARE(o.fx.fileSlot(Password), expected);
     QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), face);
     QCOMPARE(o.form2->txtNeuPass->text(), expected);  // the boxes keep their text
@@ -424,7 +428,7 @@ void TestForm2::failedSaveIsToldAndDialogStays_data() {
 void TestForm2::failedSaveIsToldAndDialogStays() {
     QFETCH(bool, passwordButton);
     Opened o;
-    const SettingsTable tableBefore = o.fx.ctx->store.table;
+    const SettingsTable tableBefore = o.fx.table();
     o.fx.blockTheFile();
     o.form2->show();
     o.setTimes(QStringLiteral("10.00"), QStringLiteral("12.00"), QStringLiteral("01.00"));
@@ -437,7 +441,7 @@ void TestForm2::failedSaveIsToldAndDialogStays() {
     QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
     QVERIFY(o.form2->isVisible());
     QVERIFY(!o.form1.isVisible());
-    QCOMPARE(o.fx.ctx->store.table.slots, tableBefore.slots);
+    QCOMPARE(o.fx.table().slots, tableBefore.slots);
     QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
 }
 
@@ -650,11 +654,11 @@ void TestForm2::failedOkLeavesTheAutostartEntry() {
     o.form2->cmdOk_Click();
     QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
-    QCOMPARE(o.fx.ctx->store.table[AutoStart], QStringLiteral("JA"));
+    QCOMPARE(o.fx.table()[AutoStart], QStringLiteral("JA"));
 
     o.fx.freeTheFile();
     o.form2->cmdOk_Click();
-    QCOMPARE(o.fx.fake.autoStart.calls, QStringList{QStringLiteral("off")});
+    QCOMPARE(o.fx.fake.autoStart.calls, o.fx.autoStartEntry({QStringLiteral("off")}));
     QCOMPARE(o.fx.fileSlot(AutoStart), QStringLiteral("NEIN"));
 }
 

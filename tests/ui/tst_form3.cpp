@@ -73,17 +73,21 @@ void TestForm3::firstTickShowsAndSaves() {
     p.fx.fake.clock.advance(2100);
     p.form3->Timer1_Tick();
     QCOMPARE(p.form3->windowTitle(), QString::fromUtf8("ещё 0h 2m3s"));
-    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("123"));
+    // (The service saves a running period on its own minute, not on the window's ticks.)
+    if (!GuardFixture::withService())
+        QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("123"));
 }
 
 void TestForm3::savesAboutOnceAMinute() {
+    if (GuardFixture::withService())
+        QSKIP("the service saves a running period on its own minute, not on the window's ticks");
     Playing p(QStringLiteral("1000"));
     p.fx.fake.clock.advance(1000);
     p.form3->Timer1_Tick();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
     for (int i = 1; i < guard::LocalGuard::kSaveEveryTicks; ++i)
         p.tick();
-    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("940"));
+    QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("940"));
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
     p.tick();  // the 241st tick, 60 s after the first
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("939"));
@@ -106,7 +110,7 @@ void TestForm3::warningBeepsAndTimeUp() {
     while (p.form3->Timer1.isActive()) {
         const int before = p.fx.fake.beeper.beeps;
         p.tick();
-        const qint64 left = p.fx.ctx->store.table[RemainingToday].toLongLong();
+        const qint64 left = p.fx.table()[RemainingToday].toLongLong();
         if (p.fx.fake.beeper.beeps != before)
             beepsAt[left] += p.fx.fake.beeper.beeps - before;
     }
@@ -126,7 +130,7 @@ void TestForm3::lateTickGoesBelowZero() {
     p.fx.fake.clock.advance(4000);
     p.form3->Timer1_Tick();
     QCOMPARE(p.form3->windowTitle(), QString::fromUtf8("ещё 0h 0m-1s"));
-    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("-1"));
+    QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("-1"));
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("-1"));
     QCOMPARE(p.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
 }
@@ -153,7 +157,7 @@ void TestForm3::countsOnTheMonotonicClock() {
     p.tick();
     p.tick();
     p.tick();
-    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("599"));
+    QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("599"));
 }
 
 void TestForm3::pausesGiveNoTimeAway() {
@@ -168,7 +172,7 @@ void TestForm3::pausesGiveNoTimeAway() {
         p.form3->showNormal();
         QTRY_VERIFY(!p.form3->isVisible());
     }
-    QCOMPARE(p.fx.ctx->store.table[RemainingToday], QStringLiteral("581"));
+    QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("581"));
 }
 
 QTEST_MAIN(TestForm3)

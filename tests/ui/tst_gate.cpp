@@ -24,7 +24,7 @@ struct Started {
     Form1 form1;
 
     explicit Started(const QString& password = QStringLiteral("PARENT")) : form1(*fx.ctx) {
-        fx.ctx->store.table[Password] = password;
+        fx.table()[Password] = password;
         form1.Form_Load();
         form1.show();
     }
@@ -55,12 +55,17 @@ private Q_SLOTS:
 
 namespace {
 
+// The protected install has no first use: the parent gives the password to --guard.
+#define SkipWithService()            \
+    if (GuardFixture::withService()) \
+    QSKIP("no first use with the service: --guard asks the parent's password")
+
 // The first use: the default password in the file, read as the program starts.
 void FirstUse(GuardFixture& fx) {
     fx.writeFile({QStringLiteral("7403518629"), QStringLiteral("02.00"), QStringLiteral("07.00"),
                   QStringLiteral("23.55"), QStringLiteral("JA"), QStringLiteral("01.01.99"),
                   QStringLiteral("0"), QStringLiteral("JA")});
-    QVERIFY(fx.ctx->store.LoadSettings());
+    QVERIFY(fx.ctx->rules->load());
 }
 
 }  // namespace
@@ -191,8 +196,9 @@ void TestGate::doubleClickOnAControlIsNoCode() {
 }
 
 void TestGate::firstUseShowsTheDialogUntilAPasswordIsStored() {
+    SkipWithService();
     GuardFixture fx;
-    fx.ctx->store.table[Password] = QStringLiteral("7403518629");
+    fx.table()[Password] = QStringLiteral("7403518629");
     GuardStartup startup(*fx.ctx);
     startup.LoadMainWindow();
     Form1* first = startup.mainWindow();
@@ -227,8 +233,9 @@ void TestGate::firstUseShowsTheDialogUntilAPasswordIsStored() {
 }
 
 void TestGate::firstUseCancelEnds() {
+    SkipWithService();
     GuardFixture fx;
-    fx.ctx->store.table[Password] = QStringLiteral("7403518629");
+    fx.table()[Password] = QStringLiteral("7403518629");
     GuardStartup startup(*fx.ctx);
     startup.LoadMainWindow();
     startup.mainWindow()->settingsDialog->Command1_Click();
@@ -244,6 +251,7 @@ void TestGate::firstUseCloseBox_data() {
 
 // The close box of the first-use dialog (or Alt+F4) is no cancel: the guard goes on.
 void TestGate::firstUseCloseBox() {
+    SkipWithService();
     QFETCH(bool, storePassword);
     GuardFixture fx;
     FirstUse(fx);
@@ -277,6 +285,7 @@ void TestGate::firstUseCloseBox() {
 
 // Each fresh main window of the first-use loop starts from the settings file as it stands.
 void TestGate::firstUseLoopReadsTheFileAgain() {
+    SkipWithService();
     GuardFixture fx;
     FirstUse(fx);
     GuardStartup startup(*fx.ctx);
@@ -292,7 +301,7 @@ void TestGate::firstUseLoopReadsTheFileAgain() {
     QTRY_VERIFY(startup.mainWindow() != first);
     Form1* main = startup.mainWindow();
     QVERIFY(main->isVisible());
-    QCOMPARE(fx.ctx->store.table[Password], QStringLiteral("OTHER"));
+    QCOMPARE(fx.table()[Password], QStringLiteral("OTHER"));
     QVERIFY2(main->Text1->text().contains(QString::fromUtf8("c 08.00 до 22.00")),
              qPrintable(main->Text1->text()));
 

@@ -67,10 +67,14 @@ void Form3::Form_Resize() {
 }
 
 void Form3::Pause() {
-    if (unloaded_ || !isVisible() || host_.MainWindowVisible())
+    if (unloaded_ || pausing_ || !isVisible() || host_.MainWindowVisible())
         return;
+    // Telling the rules may let events run (the service's answer): a second restore event
+    // meanwhile is the same pause.
+    pausing_ = true;
     if (Timer1.isActive())
         ctx_.rules->pausePlay();
+    pausing_ = false;
     ctx_.platform.beeper.beep();
     host_.ResumeWaiting();
     hide();

@@ -43,6 +43,7 @@ private:
     GuardContext& ctx_;
     PlayHost& host_;
     bool unloaded_ = false;
+    bool pausing_ = false;
 };
 
 // "ещё 1h 2m5s".

@@ -1,0 +1,114 @@
+#include "servicerig.h"
+
+#include "service/guardservice.h"
+#include "system/platform.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace morvaline::test {
+
+QDBusArgument& operator<<(QDBusArgument& a, const LoginEntry& e) {
+    a.beginStructure();
+    a << e.id << e.uid << e.user << e.seat << e.path;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, LoginEntry& e) {
+    a.beginStructure();
+    a >> e.id >> e.uid >> e.user >> e.seat >> e.path;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const LoginUser& u) {
+    a.beginStructure();
+    a << u.uid << u.path;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, LoginUser& u) {
+    a.beginStructure();
+    a >> u.uid >> u.path;
+    a.endStructure();
+    return a;
+}
+
+namespace {
+const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
+int rigs = 0;
+}  // namespace
+
+bool TestingWithService() {
+    return qEnvironmentVariable("MORVALINE_TEST_RULES") == QLatin1String("service");
+}
+
+QList<LoginEntry> SessionLogin::ListSessions() {
+    return {LoginEntry{QStringLiteral("c1"), uid_, user_, QStringLiteral("seat0"),
+                       QDBusObjectPath(kSessionPath)}};
+}
+
+QDBusObjectPath SessionLogin::GetSessionByPID(uint) {
+    return QDBusObjectPath(kSessionPath);
+}
+
+ServiceRig::ServiceRig(const QString& folder, const sys::Platform& platform)
+    : user_(QFileInfo(folder).fileName()),
+      login_(new SessionLogin(user_, ::getuid())),
+      session_(new SessionObject(user_, ::getuid())) {
+    qDBusRegisterMetaType<LoginEntry>();
+    qDBusRegisterMetaType<QList<LoginEntry>>();
+    qDBusRegisterMetaType<LoginUser>();
+    const int n = ++rigs;
+    loginName_ = QStringLiteral("rig-login-%1").arg(n);
+    serviceName_ = QStringLiteral("rig-service-%1").arg(n);
+    clientName_ = QStringLiteral("rig-client-%1").arg(n);
+
+    // logind answers from a thread of its own: the service asks it with blocking calls.
+    login_->moveToThread(&loginThread_);
+    session_->moveToThread(&loginThread_);
+    loginThread_.start();
+    QDBusConnection login = bus_.connect(loginName_);
+    login.registerObject(QStringLiteral("/org/freedesktop/login1"), login_,
+                         QDBusConnection::ExportAllSlots);
+    login.registerObject(kSessionPath, session_, QDBusConnection::ExportAllProperties);
+    login.registerService(QStringLiteral("org.freedesktop.login1"));
+
+    QDBusConnection serviceBus = bus_.connect(serviceName_);
+    service_ = std::make_unique<service::GuardService>(serviceBus, QFileInfo(folder).absolutePath(),
+                                                       platform.clock, platform.clockSetter,
+                                                       platform.clockChanges, platform.power);
+    serviceBus.registerObject(
+        QLatin1String(guard::kObjectPath), service_.get(),
+        QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
+    serviceBus.registerService(QLatin1String(guard::kServiceName));
+    service_->start();
+}
+
+ServiceRig::~ServiceRig() {
+    service_.reset();
+    QDBusConnection::disconnectFromBus(clientName_);
+    QDBusConnection::disconnectFromBus(serviceName_);
+    QDBusConnection::disconnectFromBus(loginName_);
+    loginThread_.quit();
+    loginThread_.wait();
+    delete login_;
+    delete session_;
+}
+
+std::unique_ptr<guard::ServiceGuard> ServiceRig::client(const sys::Platform& platform) {
+    auto client = std::make_unique<guard::ServiceGuard>(bus_.connect(clientName_), platform.clock,
+                                                        platform.beeper);
+    // The service answers from this same thread: wait for it with the event loop running.
+    client->setCallMode(QDBus::BlockWithGui);
+    return client;
+}
+
+SettingsStore& ServiceRig::store() {
+    return *service_->storeOf(user_);
+}
+
+}  // namespace morvaline::test
