@@ -49,11 +49,10 @@ bool LocalGuard::startPlay() {
 }
 
 qint64 LocalGuard::updateRemaining() {
-    const qint64 playedMs = platform_.clock.monotonicMs() - StartMs;
-    CarryMs = playedMs % 1000;
-    const qint64 left = LeftAtStart - playedMs / 1000;
-    store_.table[RemainingToday] = QString::number(left);
-    return left;
+    const PlayCount count =
+        CountPlay(store_.table, LeftAtStart, StartMs, platform_.clock.monotonicMs());
+    CarryMs = count.carryMs;
+    return count.left;
 }
 
 qint64 LocalGuard::playTick() {

@@ -63,11 +63,9 @@ bool UserAccount::startPlay() {
 qint64 UserAccount::remaining() {
     if (!playing_)
         return ReadSeconds(store_.table[RemainingToday]).value_or(0);
-    const qint64 played = clock_.monotonicMs() - startMs_;
-    carryMs_ = played % 1000;
-    const qint64 left = leftAtStart_ - played / 1000;
-    store_.table[RemainingToday] = QString::number(left);
-    return left;
+    const PlayCount count = CountPlay(store_.table, leftAtStart_, startMs_, clock_.monotonicMs());
+    carryMs_ = count.carryMs;
+    return count.left;
 }
 
 qint64 UserAccount::remainingMs() {

@@ -89,6 +89,13 @@ ClockValue ClockSlot(const SettingsTable& table, Slot slot) {
 
 }  // namespace
 
+PlayCount CountPlay(SettingsTable& table, qint64 leftAtStart, qint64 startMs, qint64 nowMs) {
+    const qint64 playedMs = nowMs - startMs;
+    const PlayCount count{leftAtStart - playedMs / 1000, playedMs % 1000};
+    table[RemainingToday] = QString::number(count.left);
+    return count;
+}
+
 AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
     SettingsTable& table = store.table;
     const QDateTime now = clock.localNow();

@@ -28,6 +28,15 @@ std::optional<qint64> ReadSeconds(const QString& text);
 // Hours, minutes and seconds, each with a leading blank or minus: " 1h  15m  0s".
 QString FormatRemaining(qint64 seconds);
 
+// A running play period counted to `nowMs` (monotonic): the whole seconds left, written into
+// the table's RemainingToday, and the part of a second played but not counted yet (carried
+// into the next period, so that pauses give no time away).
+struct PlayCount {
+    qint64 left = 0;
+    qint64 carryMs = 0;
+};
+PlayCount CountPlay(SettingsTable& table, qint64 leftAtStart, qint64 startMs, qint64 nowMs);
+
 // Whether play may start now, and the play time left today. On the first call of a new day
 // refills RemainingToday from DailyDuration, records the day in LastDate and saves; a failed
 // save is reported on standard error and the table in memory stays in force. Slots that are

@@ -40,6 +40,18 @@ def wait_for(predicate, limit=LIMIT, step=0.1):
     return predicate()
 
 
+def end_all(procs):
+    """Ends processes this test started, each with its process group, newest first."""
+    for p in reversed(procs):
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        p.wait()
+        if p.stdout:
+            p.stdout.close()
+
+
 def settings_file(password=PASSWORD, duration="02.00", start="00.00", end="23.59",
                   last="01.01.99", remaining="0", lock="JA"):
     slots = [password, duration, start, end, "JA", last, remaining, lock]
@@ -159,14 +171,7 @@ class Rig:
         return self.file_bytes().split(b"\r\n")[index].strip(b'"').decode()
 
     def close(self):
-        for p in reversed(self.procs):
-            try:
-                os.killpg(p.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            p.wait()
-            if p.stdout:
-                p.stdout.close()
+        end_all(self.procs)
         shutil.rmtree(self.base, ignore_errors=True)
 
 

@@ -57,12 +57,7 @@ class Display:
             raise RuntimeError("the window manager did not start")
 
     def close(self):
-        for p in reversed(self.procs):
-            try:
-                os.killpg(p.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            p.wait()
+        rigs.end_all(self.procs)
 
 
 def find_window(name, visible=True, limit=LIMIT):
@@ -160,7 +155,7 @@ class Window(unittest.TestCase):
         w = self.window()
         clock = find_window("ещё", visible=False)
         self.assertIsNotNone(clock)
-        self.assertIsNone(find_window(MAIN, limit=2))
+        self.assertTrue(wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", MAIN)))
 
         # The taskbar button restored: a pause, told to the service.
         xdotool("windowactivate", clock)
@@ -173,8 +168,8 @@ class Window(unittest.TestCase):
         # Play again to the end: the service powers off, the window ends.
         press_start(main)
         self.assertTrue(wait_for(lambda: self.state()["playing"]), self.state())
-        self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls(),
-                                           LIMIT + left))
+        self.assertTrue(wait_for(lambda: "PowerOff" in rig.calls(), LIMIT + left),
+                        (rig.calls(), self.state()))
         self.assertEqual(rig.slot(6), "0")
         self.assertEqual(w.wait(timeout=LIMIT), 0)
 
