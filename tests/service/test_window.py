@@ -156,6 +156,8 @@ class Window(unittest.TestCase):
         clock = find_window("ещё", visible=False)
         self.assertIsNotNone(clock)
         self.assertTrue(wait_for(lambda: not xdotool("search", "--onlyvisible", "--name", MAIN)))
+        # At least a whole second of play before the pause, so the saved time shows it.
+        self.assertTrue(wait_for(lambda: self.state()["remainingMs"] < 23500))
 
         # The taskbar button restored: a pause, told to the service.
         xdotool("windowactivate", clock)
