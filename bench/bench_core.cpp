@@ -21,7 +21,7 @@ public:
 
 class NoBeep : public sys::Beeper {
 public:
-    void beep() override {}
+    void play(sys::Sound) override {}
 };
 
 template <typename F>

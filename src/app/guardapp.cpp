@@ -10,6 +10,12 @@
 
 namespace morvaline {
 
+void PreferXWayland() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceName,
              std::unique_ptr<guard::GuardRules> rules) {
     // Windows are hidden and shown all the time; the guard ends only when it decides to.

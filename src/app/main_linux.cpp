@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     using namespace morvaline;
+    PreferXWayland();
     QApplication app(argc, argv);
     sys::LinuxBackend backend;
     const sys::Platform platform = backend.platform();

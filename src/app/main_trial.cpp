@@ -5,6 +5,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    morvaline::PreferXWayland();
     QApplication app(argc, argv);
     morvaline::sys::TrialBackend backend;
     return morvaline::RunGuard(app, backend.platform(), QStringLiteral("morvaline-trial"));

@@ -18,7 +18,7 @@ namespace {
 
 class SilentBeeper : public sys::Beeper {
 public:
-    void beep() override {}  // the window beeps with its notice
+    void play(sys::Sound) override {}  // the window beeps with its notice
 };
 
 }  // namespace

@@ -32,10 +32,17 @@ public:
     virtual bool setWallMs(qint64 msSinceEpoch) = 0;
 };
 
+// The short sounds of the guard, as events of the freedesktop sound theme.
+enum class Sound {
+    Bell,         // "bell": every warning, the pause, the clock notice
+    LastSeconds,  // "alarm-clock-elapsed": the last seconds of play
+};
+
 class Beeper {
 public:
     virtual ~Beeper() = default;
-    virtual void beep() = 0;
+    virtual void play(Sound sound) = 0;
+    void beep() { play(Sound::Bell); }
 };
 
 }  // namespace morvaline::sys

@@ -6,22 +6,15 @@
 
 namespace morvaline::sys {
 
-void WidgetBeeper::beep() {
-    QApplication::beep();
-}
-
 LinuxBackend::LinuxBackend()
     : clockSetter_(QDBusConnection::systemBus(), &SetRealtimeClock),
+      beeper_(&QApplication::beep),
       power_(QDBusConnection::systemBus()) {}
 
 Platform LinuxBackend::platform() {
-    return Platform{clock_,
-                    clockSetter_,
-                    beeper_,
-                    power_,
-                    autoStart_,
-                    clockWatch_,
-                    SettingsFolder(QStringLiteral("morvaline"))};
+    return Platform{
+        clock_,     clockSetter_, beeper_,   power_,
+        autoStart_, clockWatch_,  notifier_, SettingsFolder(QStringLiteral("morvaline"))};
 }
 
 }  // namespace morvaline::sys

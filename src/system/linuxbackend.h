@@ -1,18 +1,15 @@
 #pragma once
 
 #include "clockwatch.h"
+#include "desktopnotifier.h"
 #include "linuxclock.h"
 #include "linuxclocksetter.h"
 #include "linuxpower.h"
 #include "platform.h"
+#include "soundbeeper.h"
 #include "xdgautostart.h"
 
 namespace morvaline::sys {
-
-class WidgetBeeper : public Beeper {
-public:
-    void beep() override;
-};
 
 // The real machine: logind and timedated on the system bus, the kernel's clocks, the
 // session's autostart folder, $XDG_CONFIG_HOME/morvaline for the settings.
@@ -24,10 +21,11 @@ public:
 private:
     LinuxClock clock_;
     LinuxClockSetter clockSetter_;
-    WidgetBeeper beeper_;
+    SoundBeeper beeper_;
     LinuxPower power_;
     XdgAutoStart autoStart_;
     ClockWatch clockWatch_;
+    DesktopNotifier notifier_;
 };
 
 }  // namespace morvaline::sys

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "clockchanges.h"
+#include "notifier.h"
 #include "power.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct Platform {
     Power& power;
     AutoStart& autoStart;
     ClockChanges& clockChanges;
+    Notifier& notifier;
     QString settingsFolder;
 };
 

@@ -22,13 +22,8 @@ TrialBackend::TrialBackend(Printer print)
 }
 
 Platform TrialBackend::platform() {
-    return Platform{clock_,
-                    *this,
-                    *this,
-                    *this,
-                    *this,
-                    clock_,
-                    SettingsFolder(QStringLiteral("morvaline-trial"))};
+    return Platform{clock_, *this,  *this,     *this,
+                    *this,  clock_, notifier_, SettingsFolder(QStringLiteral("morvaline-trial"))};
 }
 
 void TrialBackend::say(const QString& line) {
@@ -42,7 +37,7 @@ bool TrialBackend::setWallMs(qint64 msSinceEpoch) {
     return true;
 }
 
-void TrialBackend::beep() {
+void TrialBackend::play(Sound) {
     say(QStringLiteral("beep"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopnotifier.h"
 #include "platform.h"
 #include "trialclock.h"
 
@@ -23,7 +24,7 @@ public:
     Platform platform();
 
     bool setWallMs(qint64 msSinceEpoch) override;
-    void beep() override;
+    void play(Sound sound) override;
     bool requestShutdown() override;
     bool requestRestart() override;
     bool requestForcedShutdown() override;
@@ -33,6 +34,8 @@ private:
     void say(const QString& line);
 
     TrialClock clock_;
+    // Notices go to the desktop for real: they touch nothing but the screen.
+    DesktopNotifier notifier_;
     Printer print_;
 };
 

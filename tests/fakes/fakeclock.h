@@ -53,7 +53,11 @@ public:
 class FakeBeeper : public sys::Beeper {
 public:
     int beeps = 0;
-    void beep() override { ++beeps; }
+    QList<sys::Sound> sounds;
+    void play(sys::Sound sound) override {
+        ++beeps;
+        sounds << sound;
+    }
 };
 
 }  // namespace morvaline::test

@@ -3,7 +3,10 @@
 #include "fakeclock.h"
 #include "system/platform.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 namespace morvaline::test {
 
@@ -29,6 +32,18 @@ private:
     }
 };
 
+// Notices as shown; a withdrawal empties `shown`.
+class FakeNotifier : public sys::Notifier {
+public:
+    QList<sys::Notice> log;  // every notice asked for, in order
+    std::optional<sys::Notice> shown;
+    void show(const sys::Notice& notice) override {
+        log << notice;
+        shown = notice;
+    }
+    void withdraw() override { shown.reset(); }
+};
+
 class FakeAutoStart : public sys::AutoStart {
 public:
     QStringList calls;
@@ -46,9 +61,11 @@ struct FakePlatform {
     FakeAutoStart autoStart;
     // Emit clockSet() to tell of a clock change as the kernel would.
     sys::ClockChanges clockChanges;
+    FakeNotifier notifier;
 
     sys::Platform platform(const QString& settingsFolder) {
-        return sys::Platform{clock, clock, beeper, power, autoStart, clockChanges, settingsFolder};
+        return sys::Platform{clock,     clock,        beeper,   power,
+                             autoStart, clockChanges, notifier, settingsFolder};
     }
 };
 

@@ -3,6 +3,7 @@
 #include "guard/guardrules.h"
 #include "settings/settingsstore.h"
 #include "system/platform.h"
+#include "warnings.h"
 
 #include <QString>
 
@@ -35,6 +36,7 @@ struct GuardContext {
     std::function<void()> processEvents;
 
     std::unique_ptr<guard::GuardRules> rules;
+    ui::Warnings warnings{platform.notifier};
 };
 
 }  // namespace morvaline

@@ -53,4 +53,17 @@ inline const QString kSeconds = QStringLiteral("сек.");
 inline const QString kStill = QStringLiteral("ещё");
 inline const QString kOk = QStringLiteral("Ok");
 
+// Desktop notifications: the warnings a child sees wherever the taskbar is.
+inline const QString kThreeMinutesLeft = QStringLiteral("Осталось 3 минуты");
+inline const QString kThreeMinutesLeftBody =
+    QStringLiteral("Через 3 минуты компьютер выключится. Сохрани игру!");
+inline const QString kOneMinuteLeft = QStringLiteral("Осталась 1 минута");
+inline const QString kOneMinuteLeftBody =
+    QStringLiteral("Через минуту компьютер выключится. Скорее сохрани игру!");
+inline const QString kTenSecondsLeft = QStringLiteral("Осталось 10 секунд");
+inline const QString kTenSecondsLeftBody = QStringLiteral("Сейчас компьютер выключится.");
+inline const QString kDeadlineNear = QStringLiteral("Компьютер скоро выключится");
+inline const QString kDeadlineNearBody = QStringLiteral(
+    "Через минуту компьютер выключится, если никто не нажмёт \"Старт\" и не введёт пароль.");
+
 }  // namespace morvaline::texts

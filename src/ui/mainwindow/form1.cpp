@@ -201,6 +201,7 @@ void Form1::enterPlay() {
     // through a restored state on its way to the taskbar.
     form3->showMinimized();
     hide();
+    ctx_.warnings.clear();
     form3->Timer1.start();
     tmrOff.stop();
 }
@@ -208,7 +209,9 @@ void Form1::enterPlay() {
 void Form1::OffTick() {
     const int left = tmrOffTag.toInt();
     if (left > 0) {
-        tmrOffTag = QString::number(rules_.deadlineAfterTick(left));
+        const int next = rules_.deadlineAfterTick(left);
+        tmrOffTag = QString::number(next);
+        ctx_.warnings.deadlineLeft(next);
         return;
     }
     tmrOff.stop();
@@ -291,6 +294,7 @@ void Form1::Unload() {
 
 void Form1::UnloadWindows() {
     Unload();
+    ctx_.warnings.clear();
     if (settingsDialog) {
         settingsDialog->hide();
         settingsDialog->deleteLater();
@@ -349,6 +353,7 @@ void Form1::cmdSetings_Click() {
                 return;
             self->tmrPasReset.stop();
             self->tmrOff.stop();
+            self->ctx_.warnings.clear();
             self->hide();
             self->OpenSettings(self);
         });

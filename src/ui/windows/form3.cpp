@@ -3,6 +3,7 @@
 #include "playhost.h"
 #include "settings/settingstable.h"
 #include "ui/common/context.h"
+#include "ui/common/icon.h"
 #include "ui/common/texts.h"
 #include "ui/common/twips.h"
 
@@ -49,8 +50,33 @@ void Form3::Timer1_Tick() {
     const QString caption = RemainingCaption(left);
     if (caption != windowTitle())
         setWindowTitle(caption);
+    if (Timer1.isActive())
+        showStatusIcon(caption);
+    ctx_.warnings.playLeft(left);
     if (std::find(kBeepAt.begin(), kBeepAt.end(), left) != kBeepAt.end())
-        ctx_.platform.beeper.beep();
+        ctx_.platform.beeper.play(left <= 10 ? sys::Sound::LastSeconds : sys::Sound::Bell);
+}
+
+void Form3::showStatusIcon(const QString& caption) {
+    // Where the taskbar shows no caption (GNOME has no taskbar, KDE shows icons), the status
+    // area still shows the countdown; a click is the same pause as restoring this window.
+    if (!statusIcon_) {
+        statusIcon_ = std::make_unique<QSystemTrayIcon>(TrafficLightIcon());
+        connect(statusIcon_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason != QSystemTrayIcon::Context)
+                        Pause();
+                });
+    }
+    if (statusIcon_->toolTip() != caption)
+        statusIcon_->setToolTip(caption);
+    if (!statusIcon_->isVisible())
+        statusIcon_->show();
+}
+
+void Form3::hideStatusIcon() {
+    if (statusIcon_)
+        statusIcon_->hide();
 }
 
 void Form3::SavePlayTime() {
@@ -75,6 +101,8 @@ void Form3::Pause() {
     if (Timer1.isActive())
         ctx_.rules->pausePlay();
     pausing_ = false;
+    ctx_.warnings.clear();
+    hideStatusIcon();
     ctx_.platform.beeper.beep();
     host_.ResumeWaiting();
     hide();
@@ -95,6 +123,7 @@ void Form3::Unload() {
     SavePlayTime();
     unloaded_ = true;
     Timer1.stop();
+    hideStatusIcon();
     hide();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 namespace morvaline {
 struct GuardContext;
@@ -29,6 +32,8 @@ public:
     void Unload();
 
     bool playing() const { return Timer1.isActive(); }
+    // The play period's icon in the desktop's status area, while play runs.
+    QSystemTrayIcon* statusIcon() const { return statusIcon_.get(); }
 
     QTimer Timer1;
 
@@ -39,11 +44,15 @@ protected:
 
 private:
     void Pause();
+    void showStatusIcon(const QString& caption);
+    void hideStatusIcon();
 
     GuardContext& ctx_;
     PlayHost& host_;
     bool unloaded_ = false;
     bool pausing_ = false;
+    // Made at the first play tick: many runs never play.
+    std::unique_ptr<QSystemTrayIcon> statusIcon_;
 };
 
 // "ещё 1h 2m5s".

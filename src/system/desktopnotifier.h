@@ -1,0 +1,38 @@
+#pragma once
+
+#include "notifier.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <optional>
+
+namespace morvaline::sys {
+
+// org.freedesktop.Notifications on the session bus. Calls never wait: the id of the shown
+// notification arrives with the reply, and what is asked meanwhile waits for it, so each
+// notice replaces the one before and a withdrawal reaches the one shown. The session bus is
+// reached at the first notice only: most runs of the guard never show one.
+class DesktopNotifier : public QObject, public Notifier {
+    Q_OBJECT
+
+public:
+    explicit DesktopNotifier(QObject* parent = nullptr);
+
+    void show(const Notice& notice) override;
+    void withdraw() override;
+
+private:
+    void send();
+    void closeShown();
+
+    QDBusConnection& bus();
+
+    std::optional<QDBusConnection> bus_;
+    uint shownId_ = 0;
+    bool waiting_ = false;
+    // Asked while a call was on its way: the notice to show, or nothing (a withdrawal).
+    std::optional<std::optional<Notice>> next_;
+};
+
+}  // namespace morvaline::sys

@@ -1,0 +1,256 @@
+// The warnings beside the windows: desktop notifications, the sounds of the beeps, the status
+// icon, and the choice of X11 under Wayland.
+#include "app/guardapp.h"
+#include "guardfixture.h"
+#include "system/soundbeeper.h"
+#include "ui/common/texts.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/windows/form3.h"
+
+#include <QTest>
+
+#include <map>
+
+using namespace morvaline;
+using namespace morvaline::test;
+using morvaline::ui::Form1;
+using morvaline::ui::Form3;
+
+namespace {
+
+struct Started {
+    GuardFixture fx;
+    Form1 form1;
+
+    explicit Started(const QString& remaining) : fx(remaining), form1(*fx.ctx) {
+        form1.Form_Load();
+        form1.show();
+    }
+    Form3* form3() { return form1.form3; }
+    qint64 left() { return fx.table()[RemainingToday].toLongLong(); }
+    void tick() {
+        fx.fake.clock.advance(250);
+        form3()->Timer1_Tick();
+    }
+    // Ticks until `seconds` of play are left.
+    void playTo(qint64 seconds) {
+        while (form3()->Timer1.isActive() && left() > seconds)
+            tick();
+    }
+    const std::optional<sys::Notice>& shown() { return fx.fake.notifier.shown; }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(sys::Sound)
+
+class TestWarnings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void playNotices();
+    void pauseWithdrawsAndStartsAfresh();
+    void deadlineNotice();
+    void soundsOfTheBeeps();
+    void soundEventIds_data();
+    void soundEventIds();
+    void statusIconFollowsPlay();
+    void statusIconClickPauses();
+    void xwaylandChosen_data();
+    void xwaylandChosen();
+};
+
+void TestWarnings::playNotices() {
+    Started s(QStringLiteral("200"));
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    std::map<qint64, sys::Notice> at;
+    qsizetype seen = 0;
+    while (s.form3()->Timer1.isActive()) {
+        s.tick();
+        for (; seen < s.fx.fake.notifier.log.size(); ++seen)
+            at.emplace(s.left(), s.fx.fake.notifier.log[seen]);
+    }
+    QCOMPARE(at.size(), size_t(3));
+    QCOMPARE(at.count(180), size_t(1));
+    QCOMPARE(at.count(60), size_t(1));
+    QCOMPARE(at.count(10), size_t(1));
+    QCOMPARE(at[180].summary, texts::kThreeMinutesLeft);
+    QCOMPARE(at[180].body, texts::kThreeMinutesLeftBody);
+    QVERIFY(!at[180].critical);
+    QCOMPARE(at[60].summary, texts::kOneMinuteLeft);
+    QCOMPARE(at[60].body, texts::kOneMinuteLeftBody);
+    QVERIFY(at[60].critical);
+    QCOMPARE(at[10].summary, texts::kTenSecondsLeft);
+    QCOMPARE(at[10].body, texts::kTenSecondsLeftBody);
+    QVERIFY(at[10].critical);
+    for (const auto& [left, notice] : at)
+        QVERIFY2(!notice.sound.isEmpty(), qPrintable(QString::number(left)));
+    // The windows did what they always did.
+    QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
+}
+
+void TestWarnings::pauseWithdrawsAndStartsAfresh() {
+    Started s(QStringLiteral("70"));
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    s.playTo(55);
+    QVERIFY(s.shown());
+    QCOMPARE(s.shown()->summary, texts::kOneMinuteLeft);
+
+    // Restored: the pause takes the notice away.
+    s.form3()->showNormal();
+    QTRY_VERIFY(!s.form3()->isVisible());
+    QVERIFY(!s.shown());
+
+    // Played again below a minute: nothing until the next moment, 10 seconds.
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    s.playTo(11);
+    QVERIFY(!s.shown());
+    s.playTo(10);
+    QVERIFY(s.shown());
+    QCOMPARE(s.shown()->summary, texts::kTenSecondsLeft);
+    QCOMPARE(s.fx.fake.notifier.log.size(), 2);
+}
+
+void TestWarnings::deadlineNotice() {
+    Started s(QStringLiteral("4500"));
+    for (int i = 0; i < 139; ++i)
+        s.form1.OffTick();
+    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("61"));
+    QVERIFY(s.fx.fake.notifier.log.isEmpty());
+    s.form1.OffTick();
+    QVERIFY(s.shown());
+    QCOMPARE(s.shown()->summary, texts::kDeadlineNear);
+    QCOMPARE(s.shown()->body, texts::kDeadlineNearBody);
+    QVERIFY(s.shown()->critical);
+    s.form1.OffTick();
+    QCOMPARE(s.fx.fake.notifier.log.size(), 1);
+
+    // The child acts: the notice goes with the deadline.
+    s.form1.cmdStartStop_Click();
+    QVERIFY(!s.shown());
+}
+
+void TestWarnings::soundsOfTheBeeps() {
+    Started s(QStringLiteral("200"));
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    std::map<qint64, sys::Sound> soundAt;
+    while (s.form3()->Timer1.isActive()) {
+        const qsizetype before = s.fx.fake.beeper.sounds.size();
+        s.tick();
+        for (qsizetype i = before; i < s.fx.fake.beeper.sounds.size(); ++i) {
+            const auto [it, fresh] = soundAt.emplace(s.left(), s.fx.fake.beeper.sounds[i]);
+            QCOMPARE(it->second, s.fx.fake.beeper.sounds[i]);
+        }
+    }
+    using sys::Sound;
+    const std::map<qint64, Sound> expected = {
+        {180, Sound::Bell},       {120, Sound::Bell},      {60, Sound::Bell},
+        {50, Sound::Bell},        {40, Sound::Bell},       {30, Sound::Bell},
+        {28, Sound::Bell},        {20, Sound::Bell},       {18, Sound::Bell},
+        {10, Sound::LastSeconds}, {8, Sound::LastSeconds}, {6, Sound::LastSeconds},
+        {4, Sound::LastSeconds},  {2, Sound::LastSeconds}, {0, Sound::Bell}};
+    QVERIFY(soundAt == expected);
+}
+
+void TestWarnings::soundEventIds_data() {
+    QTest::addColumn<sys::Sound>("sound");
+    QTest::addColumn<QString>("eventId");
+    QTest::newRow("bell") << sys::Sound::Bell << QStringLiteral("bell");
+    QTest::newRow("last seconds") << sys::Sound::LastSeconds
+                                  << QStringLiteral("alarm-clock-elapsed");
+}
+
+void TestWarnings::soundEventIds() {
+    QFETCH(sys::Sound, sound);
+    QFETCH(QString, eventId);
+    QCOMPARE(QString::fromLatin1(sys::SoundEventId(sound)), eventId);
+}
+
+void TestWarnings::statusIconFollowsPlay() {
+    Started s(QStringLiteral("4500"));
+    QVERIFY(!s.form3()->statusIcon());
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    QSystemTrayIcon* icon = s.form3()->statusIcon();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(!icon->icon().isNull());
+    QCOMPARE(icon->toolTip(), QString::fromUtf8("ещё 1h 15m0s"));
+    s.fx.fake.clock.advance(1000);
+    s.form3()->Timer1_Tick();
+    QCOMPARE(icon->toolTip(), s.form3()->windowTitle());
+    QCOMPARE(icon->toolTip(), QString::fromUtf8("ещё 1h 14m59s"));
+
+    // Paused by restoring the window: the icon goes.
+    s.form3()->showNormal();
+    QTRY_VERIFY(!s.form3()->isVisible());
+    QVERIFY(!icon->isVisible());
+}
+
+void TestWarnings::statusIconClickPauses() {
+    Started s(QStringLiteral("4500"));
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    s.fx.fake.clock.advance(5000);
+    s.form3()->Timer1_Tick();
+    const int beeps = s.fx.fake.beeper.beeps;
+
+    // A right click opens nothing and pauses nothing.
+    Q_EMIT s.form3()->statusIcon()->activated(QSystemTrayIcon::Context);
+    QVERIFY(s.form3()->Timer1.isActive());
+
+    Q_EMIT s.form3()->statusIcon()->activated(QSystemTrayIcon::Trigger);
+    // Exactly the pause of a restore: the beep, the main window back, the time kept.
+    QVERIFY(!s.form3()->Timer1.isActive());
+    QCOMPARE(s.fx.fake.beeper.beeps, beeps + 1);
+    QVERIFY(s.form1.isVisible());
+    QTRY_VERIFY(!s.form3()->isVisible());
+    QVERIFY(!s.form3()->statusIcon()->isVisible());
+    QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("4495"));
+    QVERIFY(s.form1.tmrOff.isActive());
+}
+
+void TestWarnings::xwaylandChosen_data() {
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::newRow("wayland with xwayland")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("xcb");
+    QTest::newRow("wayland alone")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray();
+    QTest::newRow("x11") << QByteArray() << QByteArray() << QByteArray(":1") << QByteArray();
+    QTest::newRow("the user's choice") << QByteArray("wayland") << QByteArray("wayland-0")
+                                       << QByteArray(":1") << QByteArray("wayland");
+}
+
+void TestWarnings::xwaylandChosen() {
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, chosen);
+    const QByteArray saved[3] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                                 qgetenv("DISPLAY")};
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("QT_QPA_PLATFORM", platform);
+    set("WAYLAND_DISPLAY", wayland);
+    set("DISPLAY", display);
+    PreferXWayland();
+    const QByteArray result = qgetenv("QT_QPA_PLATFORM");
+    set("QT_QPA_PLATFORM", saved[0]);
+    set("WAYLAND_DISPLAY", saved[1]);
+    set("DISPLAY", saved[2]);
+    QCOMPARE(result, chosen);
+}
+
+QTEST_MAIN(TestWarnings)
+#include "tst_warnings.moc"
