@@ -18,7 +18,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,11 +156,20 @@ class Desktop(unittest.TestCase):
             self.start("dbus-monitor", "--address", self.address,
                        "type='method_call',interface='org.freedesktop.Notifications'",
                        "type='method_return'", stdout=out)
-        time.sleep(0.5)  # dbus-monitor has no ready signal; a late start would miss nothing early
 
         def seen():
             with open(monitor_log) as f:
                 return parse_monitor(f.read())
+
+        # The monitor is listening once it has seen a question of the test's own.
+        daemon = dbus.Interface(self.bus.get_object(NOTIFICATIONS, "/org/freedesktop/Notifications"),
+                                NOTIFICATIONS)
+
+        def monitoring():
+            daemon.GetServerInformation()
+            with open(monitor_log) as f:
+                return "member=GetServerInformation" in f.read()
+        self.assertTrue(wait_for(monitoring), "dbus-monitor did not start")
 
         def displayed():
             out = subprocess.run(["dunstctl", "count", "displayed"], env=self.env,
@@ -241,9 +249,16 @@ class Desktop(unittest.TestCase):
         self.assertTrue(wait_for(lambda: xdotool("search", "--onlyvisible", "--class",
                                                   "xfce4-panel")), "the panel did not start")
         press_start(main)
-        countdown = find_window("^ещё 0h ", visible=False)
-        self.assertIsNotNone(countdown)
-        time.sleep(1.5)  # the task list draws its buttons after the window's title changes
+        self.assertIsNotNone(find_window("^ещё 0h ", visible=False))
+
+        # The task list's button for the remaining-time window, as the panel itself tells it
+        # through AT-SPI: it carries the countdown.
+        def buttons():
+            return subprocess.run(["/usr/bin/python3", os.path.join(HERE, "atspi_names.py"),
+                                   "xfce4-panel"], env=self.env, capture_output=True, text=True,
+                                  timeout=LIMIT).stdout.splitlines()
+        self.assertTrue(wait_for(lambda: any(re.match(r"^ещё 0h 3m\d+s$", b) for b in buttons())),
+                        buttons())
         path = screenshot("panel-countdown")
         self.assertTrue(os.path.getsize(path) > 0)
 
