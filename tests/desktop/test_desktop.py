@@ -188,7 +188,10 @@ class Desktop(unittest.TestCase):
         screenshot("notification-one-minute")
         self.assertTrue(wait_for(lambda: len(seen()[0]) >= 3), seen())
         self.assertEqual(trial.wait(timeout=LIMIT), 0)
-        calls, replies, _ = seen()
+        calls, replies, closes = seen()
+        # The guard's end takes its last notice away; none is left on the screen.
+        self.assertEqual(closes, [replies[calls[-1]["serial"]]])
+        self.assertTrue(wait_for(lambda: displayed() == 0))
 
         self.assertEqual([(c["summary"], c["urgency"]) for c in calls],
                          [("Осталось 3 минуты", 1), ("Осталась 1 минута", 2),
