@@ -38,6 +38,11 @@ enum class Sound {
     LastSeconds,  // "alarm-clock-elapsed": the last seconds of play
 };
 
+// The sound theme's event id of a sound (also the sound hint of a notification).
+inline const char* SoundEventId(Sound sound) {
+    return sound == Sound::LastSeconds ? "alarm-clock-elapsed" : "bell";
+}
+
 class Beeper {
 public:
     virtual ~Beeper() = default;

@@ -6,16 +6,6 @@
 
 namespace morvaline::sys {
 
-const char* SoundEventId(Sound sound) {
-    switch (sound) {
-        case Sound::LastSeconds:
-            return "alarm-clock-elapsed";
-        case Sound::Bell:
-            break;
-    }
-    return "bell";
-}
-
 SoundBeeper::SoundBeeper(std::function<void()> fallback) : fallback_(std::move(fallback)) {}
 
 SoundBeeper::~SoundBeeper() {

@@ -8,9 +8,6 @@ struct ca_context;
 
 namespace morvaline::sys {
 
-// The freedesktop sound theme's event id for a sound.
-const char* SoundEventId(Sound sound);
-
 // Beeps through libcanberra, so the desktop's sound server plays the theme's event; when no
 // sound server or sample answers, the X11 bell (`fallback`) rings instead.
 class SoundBeeper : public Beeper {

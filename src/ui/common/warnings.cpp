@@ -1,5 +1,6 @@
 #include "warnings.h"
 
+#include "system/clock.h"
 #include "texts.h"
 
 #include <array>
@@ -34,9 +35,9 @@ const Moment* Passed(qint64 before, qint64 now, const Moment* first, const Momen
 }
 
 sys::Notice NoticeOf(const Moment& m) {
-    return sys::Notice{
-        m.summary, m.body, m.critical,
-        m.critical ? QStringLiteral("alarm-clock-elapsed") : QStringLiteral("dialog-warning")};
+    return sys::Notice{m.summary, m.body, m.critical,
+                       m.critical ? QString::fromLatin1(sys::SoundEventId(sys::Sound::LastSeconds))
+                                  : QStringLiteral("dialog-warning")};
 }
 
 }  // namespace
