@@ -3,18 +3,25 @@
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
 #include "system/power.h"
-#include "system/systemcontrol.h"
+#include "timerules/keyfilters.h"
 #include "useraccount.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace morvaline::service {
 
+Q_LOGGING_CATEGORY(lcService, "morvalined", QtInfoMsg)
+
 namespace {
+
+const QString kLimitsExceeded = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
 
 class SilentBeeper : public sys::Beeper {
 public:
@@ -25,22 +32,37 @@ public:
 
 GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
                            sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges,
-                           sys::Power& power, QObject* parent)
+                           sys::Power& power, std::function<bool()> backupPowerOff, QObject* parent)
     : QObject(parent),
       bus_(std::move(bus)),
       stateDir_(std::move(stateDir)),
       clock_(clock),
       power_(power),
       logind_(bus_),
+      callers_(bus_, logind_),
       silent_(std::make_unique<SilentBeeper>()),
       clockGuard_(clock, clockSetter, *silent_,
-                  [this](const QString& text) { Q_EMIT ClockNotice(text); }) {
+                  [this](const QString& text) { Q_EMIT ClockNotice(text); }),
+      watch_(clock, std::move(backupPowerOff)) {
     connect(&logind_, &Logind::sessionNew, this, &GuardService::addSession);
     connect(&logind_, &Logind::sessionRemoved, this, &GuardService::removeSession);
     connect(&logind_, &Logind::prepareForSleep, this, [this](bool start) {
-        if (start)
+        if (start) {
             saveRunningPeriods();
+            return;
+        }
+        // Up again: a power-off refused during the suspend is asked for at once.
+        if (poweringOff_)
+            askForPower();
+        else
+            checkDeadlines();
     });
+    nearest_.setSingleShot(true);
+    nearest_.setTimerType(Qt::PreciseTimer);
+    connect(&nearest_, &QTimer::timeout, this, &GuardService::checkDeadlines);
+    connect(&watch_, &DeadlineWatch::due, this, &GuardService::checkDeadlines);
+    powerRetry_.setSingleShot(true);
+    connect(&powerRetry_, &QTimer::timeout, this, &GuardService::askForPower);
     connect(&clockChanges, &sys::ClockChanges::clockSet, this, &GuardService::clockChanged);
     // Slow drift (time synchronisation slews the clock) is taken in now and then.
     rebaseline_.setInterval(10 * 60 * 1000);
@@ -88,7 +110,7 @@ UserAccount* GuardService::account(const QString& user) {
 }
 
 void GuardService::addSession(const LoginSession& login) {
-    if (sessions_.contains(login.id))
+    if (sessions_.contains(login.id) || !login.personal())
         return;
     UserAccount* a = account(login.user);
     if (!a || !a->guarded())
@@ -97,27 +119,34 @@ void GuardService::addSession(const LoginSession& login) {
     s.id = login.id;
     s.uid = login.uid;
     s.user = login.user;
-    s.deadline = new QTimer(this);
-    s.deadline->setInterval(1000);
-    const QString id = login.id;
-    connect(s.deadline, &QTimer::timeout, this, [this, id] {
-        if (auto it = sessions_.find(id); it != sessions_.end())
-            offTick(*it);
-    });
-    // The user is counted once a day; the session starts counting from 200 at once.
+    // The start deadline is the user's: a new session goes on from what an ended one left,
+    // and from any other session of the user still counting.
+    if (auto it = carried_.constFind(login.user); it != carried_.constEnd())
+        s.leftMs = std::min(s.leftMs, *it);
+    for (const Session& other : std::as_const(sessions_)) {
+        if (other.user == login.user && !other.free)
+            s.leftMs = std::min(s.leftMs, leftMs(other));
+    }
+    // The user is counted once a day.
     a->access();
+    const QString id = login.id;
     sessions_.insert(id, s);
     updateDeadline(sessions_[id]);
-    QTextStream(stdout) << "morvalined: session " << id << " of " << login.user << " guarded"
-                        << Qt::endl;
+    qCInfo(lcService).noquote() << QStringLiteral("session %1 of %2 guarded: %3 s to start")
+                                       .arg(id, login.user)
+                                       .arg(offSeconds(sessions_[id]));
 }
 
 void GuardService::removeSession(const QString& id) {
     auto it = sessions_.find(id);
     if (it == sessions_.end())
         return;
-    delete it->deadline;
     const QString user = it->user;
+    if (!it->free) {
+        const qint64 left = leftMs(*it);
+        auto carried = carried_.find(user);
+        carried_.insert(user, carried == carried_.end() ? left : std::min(*carried, left));
+    }
     sessions_.erase(it);
     bool more = false;
     for (const Session& s : std::as_const(sessions_))
@@ -127,24 +156,31 @@ void GuardService::removeSession(const QString& id) {
         if (UserAccount* a = accounts_.value(user); a && a->playing())
             a->pausePlay();
     }
+    scheduleDeadlines();
+}
+
+qint64 GuardService::leftMs(const Session& s) const {
+    if (!s.dueMs)
+        return s.leftMs;
+    return std::max<qint64>(0, *s.dueMs - clock_.monotonicMs());
+}
+
+int GuardService::offSeconds(const Session& s) const {
+    // 201 s to go shows 200; the last second before the power-off shows 0.
+    const qint64 left = leftMs(s);
+    return int(std::max<qint64>(0, (left + 999) / 1000 - 1));
 }
 
 void GuardService::updateDeadline(Session& s) {
     UserAccount* a = accounts_.value(s.user);
     const bool runs = !s.free && s.settingsOwner.isEmpty() && !(a && a->playing()) && !poweringOff_;
-    if (runs && !s.deadline->isActive())
-        s.deadline->start();
-    else if (!runs)
-        s.deadline->stop();
-}
-
-void GuardService::offTick(Session& s) {
-    if (s.offLeft > 0) {
-        --s.offLeft;
-        return;
+    if (runs && !s.dueMs) {
+        s.dueMs = clock_.monotonicMs() + s.leftMs;
+    } else if (!runs && s.dueMs) {
+        s.leftMs = leftMs(s);
+        s.dueMs.reset();
     }
-    s.deadline->stop();
-    endComputer(false);
+    scheduleDeadlines();
 }
 
 void GuardService::updateDeadlines(const QString& user) {
@@ -154,59 +190,139 @@ void GuardService::updateDeadlines(const QString& user) {
     }
 }
 
+void GuardService::scheduleDeadlines() {
+    std::optional<qint64> nearest;
+    auto take = [&nearest](std::optional<qint64> due) {
+        if (due && (!nearest || *due < *nearest))
+            nearest = due;
+    };
+    if (!poweringOff_) {
+        for (const Session& s : std::as_const(sessions_))
+            take(s.dueMs);
+        for (const UserAccount* a : std::as_const(accounts_))
+            take(a->endMs());
+    }
+    watch_.setDue(nearest);
+    if (!nearest) {
+        nearest_.stop();
+        return;
+    }
+    const qint64 wait = *nearest - clock_.monotonicMs();
+    nearest_.start(int(std::clamp<qint64>(wait, 0, 24LL * 3600 * 1000)));
+}
+
+void GuardService::checkDeadlines() {
+    if (poweringOff_)
+        return;
+    const qint64 now = clock_.monotonicMs();
+    for (const Session& s : std::as_const(sessions_)) {
+        if (s.dueMs && now >= *s.dueMs) {
+            qCInfo(lcService).noquote()
+                << QStringLiteral("session %1 of %2: nobody started play in time")
+                       .arg(s.id, s.user);
+            endComputer(false);
+            return;
+        }
+    }
+    for (UserAccount* a : std::as_const(accounts_)) {
+        if (const auto end = a->endMs(); end && now >= *end) {
+            a->checkTime();  // time up: it says so, and the computer ends
+            if (poweringOff_)
+                return;
+        }
+    }
+    scheduleDeadlines();
+}
+
 void GuardService::endComputer(bool restart) {
     if (poweringOff_)
         return;
     poweringOff_ = true;
+    restart_ = restart;
+    watch_.standDown();
     for (Session& s : sessions_)
-        s.deadline->stop();
+        updateDeadline(s);
     for (UserAccount* a : std::as_const(accounts_)) {
         if (a->playing())
             a->pausePlay();
     }
-    QTextStream(stdout) << "morvalined: " << (restart ? "restarting" : "powering off") << Qt::endl;
-    SilentBeeper beeper;
-    (restart ? sys::RestartComputer : sys::ShutDownComputer)(
-        power_, beeper, [] {}, [] {});
+    qCInfo(lcService) << (restart ? "restarting" : "powering off");
+    askForPower();
+}
+
+void GuardService::askForPower() {
+    if (!poweringOff_)
+        return;
+    // The polite request first, then the one past every inhibitor (a child's block lock
+    // included); a refusal (a suspend in progress, say) is never final.
+    const bool accepted = restart_ ? (power_.requestRestart() || power_.requestForcedShutdown())
+                                   : (power_.requestShutdown() || power_.requestForcedShutdown());
+    if (!accepted)
+        qCWarning(lcService) << "the power-off was refused; asking again in" << kPowerRetryMs / 1000
+                             << "s";
+    powerRetry_.start(accepted ? kPowerRecheckMs : kPowerRetryMs);
 }
 
 GuardService::Session* GuardService::callerSession() {
-    const QString sender = message().service();
-    QDBusConnectionInterface* bus = connection().interface();
-    const QDBusReply<uint> uid = bus->serviceUid(sender);
-    const QDBusReply<uint> pid = bus->servicePid(sender);
-    if (uid.isValid() && pid.isValid()) {
-        const QString id = logind_.sessionOfPid(pid.value());
+    Callers::Caller* caller = callers_.of(message().service());
+    if (!caller)
+        return nullptr;
+    auto mine = [&](const QString& id) -> Session* {
         auto it = sessions_.find(id);
-        if (!id.isEmpty() && it != sessions_.end() && it->uid == uid.value())
-            return &*it;
-    }
-    return nullptr;
+        return !id.isEmpty() && it != sessions_.end() && it->uid == caller->uid ? &*it : nullptr;
+    };
+    if (Session* s = mine(caller->session))
+        return s;
+    // Outside any guarded session of its own (started by the user's service manager, as
+    // GNOME and KDE start autostart programs): the user's graphical session.
+    return mine(callers_.displayOf(*caller));
 }
 
-void GuardService::withPassword(const Session& s, const QString& password,
+bool GuardService::admitted(const Session* s) {
+    const Callers::Caller* caller = callers_.of(message().service());
+    const uint uid = caller ? caller->uid : uint(-1);
+    if (callers_.admit(uid))
+        return true;
+    Q_UNUSED(s);
+    sendErrorReply(kLimitsExceeded, QStringLiteral("Too many calls; try again later"));
+    return false;
+}
+
+QString GuardService::countFileOf(const QString& user) const {
+    return QDir(stateDir_).filePath(user + QStringLiteral("/wrong-passwords"));
+}
+
+bool GuardService::withPassword(const Session& s, const QString& password,
                                 PasswordGate::Check answer) {
+    // Longer than any password the boxes take: refused before anything is kept of it.
+    if (password.size() > kPasswordMaxLength)
+        return false;
     const QString user = s.user;
+    if (!gate_.submit(
+            connection(), message(), user, countFileOf(user),
+            [this, user, password] {
+                UserAccount* a = account(user);
+                return a && password == a->store().table[Password];
+            },
+            std::move(answer)))
+        return false;
     setDelayedReply(true);
-    gate_.submit(
-        connection(), message(), s.uid,
-        [this, user, password] {
-            UserAccount* a = account(user);
-            return a && password == a->store().table[Password];
-        },
-        std::move(answer));
+    return true;
 }
 
 QVariantMap GuardService::GetState() {
     Session* s = callerSession();
-    if (!s)
+    if (!s) {
+        if (!admitted(s))
+            return {};
         return {{QStringLiteral("guarded"), false}};
+    }
     UserAccount* a = accounts_.value(s->user);
     const AccessResult access = a->access();
     const SettingsTable& t = a->store().table;
     return {{QStringLiteral("guarded"), true},
             {QStringLiteral("free"), s->free},
-            {QStringLiteral("offSeconds"), s->offLeft},
+            {QStringLiteral("offSeconds"), offSeconds(*s)},
             {QStringLiteral("playing"), a->playing()},
             {QStringLiteral("remaining"), a->remaining()},
             {QStringLiteral("remainingMs"), a->remainingMs()},
@@ -222,11 +338,14 @@ QVariantMap GuardService::GetState() {
 
 bool GuardService::StartPlay() {
     Session* s = callerSession();
+    if (!s && !admitted(s))
+        return false;
     if (!s || s->free || poweringOff_)
         return false;
     UserAccount* a = accounts_.value(s->user);
     if (!a->startPlay())
         return false;
+    carried_.remove(s->user);
     // The deadline keeps its count while play runs, in every session of the user.
     updateDeadlines(s->user);
     return true;
@@ -234,6 +353,8 @@ bool GuardService::StartPlay() {
 
 qlonglong GuardService::PausePlay() {
     Session* s = callerSession();
+    if (!s && !admitted(s))
+        return 0;
     if (!s)
         return 0;
     UserAccount* a = accounts_.value(s->user);
@@ -244,7 +365,7 @@ qlonglong GuardService::PausePlay() {
 
 bool GuardService::Enter(const QString& password) {
     Session* s = callerSession();
-    if (!s)
+    if (!admitted(s) || !s)
         return false;
     const QString id = s->id;
     withPassword(*s, password, [this, id](bool right) -> QVariantList {
@@ -252,6 +373,7 @@ bool GuardService::Enter(const QString& password) {
         if (!right || it == sessions_.end())
             return {false};
         it->free = true;
+        carried_.remove(it->user);
         if (UserAccount* a = accounts_.value(it->user); a && a->playing())
             a->pausePlay();
         updateDeadline(*it);
@@ -262,7 +384,7 @@ bool GuardService::Enter(const QString& password) {
 
 bool GuardService::OpenSettings(const QString& password) {
     Session* s = callerSession();
-    if (!s)
+    if (!admitted(s) || !s)
         return false;
     const QString id = s->id;
     const QString owner = message().service();
@@ -297,13 +419,14 @@ void GuardService::settingsOwnerGone(const QString& name) {
 
 void GuardService::CloseSettings(bool confirmed) {
     Session* s = callerSession();
-    if (!s || s->settingsOwner != message().service())
+    if (!admitted(s) || !s || s->settingsOwner != message().service())
         return;
     s->settingsOwner.clear();
     if (confirmed)
-        s->offLeft = kOffSeconds;
+        s->leftMs = kOffMs;
     else
         s->free = true;  // the parent ended the guard with the password given
+    carried_.remove(s->user);
     updateDeadline(*s);
     clockChanged();
 }
@@ -313,7 +436,7 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
                                 bool clockLock) {
     using guard::SettingsAnswer;
     Session* s = callerSession();
-    if (!s)
+    if (!admitted(s) || !s)
         return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
     const guard::SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
@@ -338,7 +461,7 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
 int GuardService::StorePassword(const QString& password, const QString& newPassword) {
     using guard::SettingsAnswer;
     Session* s = callerSession();
-    if (!s)
+    if (!admitted(s) || !s || newPassword.size() > kPasswordMaxLength)
         return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
     withPassword(*s, password, [this, user, newPassword](bool right) -> QVariantList {
@@ -360,14 +483,16 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
 }
 
 bool GuardService::PowerOff() {
-    if (!callerSession())
+    Session* s = callerSession();
+    if (!admitted(s) || !s)
         return false;
     endComputer(false);
     return true;
 }
 
 bool GuardService::Reboot() {
-    if (!callerSession())
+    Session* s = callerSession();
+    if (!admitted(s) || !s)
         return false;
     endComputer(true);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "callers.h"
+#include "deadlinewatch.h"
 #include "guard/serviceguard.h"
 #include "logind.h"
 #include "passwordgate.h"
@@ -12,7 +14,9 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace morvaline::sys {
 class Clock;
@@ -37,10 +41,18 @@ class GuardService : public QObject, protected QDBusContext {
 
 public:
     static constexpr int kOffSeconds = 200;
+    // The power-off comes on the tick after the counter showed 0, as the window's does.
+    static constexpr qint64 kOffMs = (kOffSeconds + 1) * 1000;
+    // A refused power-off is asked for again this soon; an accepted one that did not end the
+    // service after a minute, again then.
+    static constexpr int kPowerRetryMs = 5000;
+    static constexpr int kPowerRecheckMs = 60 * 1000;
 
+    // `backupPowerOff`, when given, is the deadline watch's own way to power off from its
+    // thread while this one is kept busy.
     GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
                  sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges, sys::Power& power,
-                 QObject* parent = nullptr);
+                 std::function<bool()> backupPowerOff = {}, QObject* parent = nullptr);
     ~GuardService() override;
 
     // Picks up the sessions open now and starts following logind.
@@ -79,40 +91,59 @@ private:
         QString id;
         uint uid = 0;
         QString user;
-        int offLeft = kOffSeconds;
+        // The start deadline: what is left while it stands still, when it comes while it runs
+        // (monotonic clock, so time asleep does not count).
+        qint64 leftMs = kOffMs;
+        std::optional<qint64> dueMs;
         bool free = false;
         QString settingsOwner;  // the bus name of the window that has the settings open
-        QTimer* deadline = nullptr;
     };
 
     void addSession(const LoginSession& login);
     void removeSession(const QString& id);
     // The caller's guarded session, or null (an error reply is then sent).
     Session* callerSession();
+    // Whether a call beyond the child's own play methods is answered now; else an error reply.
+    bool admitted(const Session* s);
     // Answers the current call later, through the password gate: `answer` gets whether the
-    // password was right.
-    void withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
+    // password was right. False, with nothing queued, when it cannot wait there.
+    bool withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
     UserAccount* account(const QString& user);
+    qint64 leftMs(const Session& s) const;
+    int offSeconds(const Session& s) const;
     void updateDeadline(Session& s);
     void updateDeadlines(const QString& user);
-    void offTick(Session& s);
-    // Every period saved, every deadline stopped, then the power-off (or restart) asked for.
+    // The nearest deadline to the timer and the watch.
+    void scheduleDeadlines();
+    void checkDeadlines();
+    // Every period saved, every deadline stopped, then the power-off (or restart) asked for
+    // until the computer is off.
     void endComputer(bool restart);
+    void askForPower();
     void clockChanged();
     void settingsOwnerGone(const QString& name);
+    QString countFileOf(const QString& user) const;
 
     QDBusConnection bus_;
     QString stateDir_;
     const sys::Clock& clock_;
     sys::Power& power_;
     Logind logind_;
+    Callers callers_;
     PasswordGate gate_;
     std::unique_ptr<sys::Beeper> silent_;
     ClockGuard clockGuard_;
     QTimer rebaseline_;
+    QTimer nearest_;
+    QTimer powerRetry_;
+    DeadlineWatch watch_;
     QHash<QString, Session> sessions_;
     QHash<QString, UserAccount*> accounts_;
+    // What was left of a user's start deadline when a session of theirs ended: the user's next
+    // session goes on from there, until play starts or a parent frees a session.
+    QHash<QString, qint64> carried_;
     bool poweringOff_ = false;
+    bool restart_ = false;
 };
 
 }  // namespace morvaline::service

@@ -43,6 +43,7 @@ bool Logind::session(const QDBusObjectPath& path, LoginSession* out) {
     const QVariantMap props = qdbus_cast<QVariantMap>(reply.arguments().first());
     out->id = props.value(QStringLiteral("Id")).toString();
     out->user = props.value(QStringLiteral("Name")).toString();
+    out->sessionClass = props.value(QStringLiteral("Class")).toString();
     // User is a struct (uo): the uid and the user's object.
     const QDBusArgument user = props.value(QStringLiteral("User")).value<QDBusArgument>();
     uint uid = 0;
@@ -60,6 +61,7 @@ QList<LoginSession> Logind::sessions() {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return result;
     const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    QList<QDBusObjectPath> paths;
     list.beginArray();
     while (!list.atEnd()) {
         QString id, user, seat;
@@ -68,9 +70,15 @@ QList<LoginSession> Logind::sessions() {
         list.beginStructure();
         list >> id >> uid >> user >> seat >> path;
         list.endStructure();
-        result.append(LoginSession{id, uid, user});
+        paths.append(path);
     }
     list.endArray();
+    // The list has no class: each session is asked.
+    for (const QDBusObjectPath& path : std::as_const(paths)) {
+        LoginSession s;
+        if (session(path, &s))
+            result.append(s);
+    }
     return result;
 }
 
@@ -81,6 +89,28 @@ QString Logind::sessionOfPid(uint pid) {
         return QString();
     LoginSession s;
     return session(reply.arguments().first().value<QDBusObjectPath>(), &s) ? s.id : QString();
+}
+
+QString Logind::displaySessionOf(uint uid) {
+    const QDBusMessage user =
+        Call(bus_, kPath, kManager, QStringLiteral("GetUser"), {QVariant::fromValue(uid)});
+    if (user.type() != QDBusMessage::ReplyMessage || user.arguments().isEmpty())
+        return QString();
+    const QDBusMessage reply =
+        Call(bus_, user.arguments().first().value<QDBusObjectPath>().path(),
+             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+             {QStringLiteral("org.freedesktop.login1.User"), QStringLiteral("Display")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QString();
+    // Display is a struct (so): the session's id and object.
+    const QDBusArgument display =
+        reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString id;
+    QDBusObjectPath path;
+    display.beginStructure();
+    display >> id >> path;
+    display.endStructure();
+    return id;
 }
 
 void Logind::onManagerSignal(const QDBusMessage& message) {

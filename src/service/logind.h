@@ -14,6 +14,11 @@ struct LoginSession {
     QString id;
     uint uid = 0;
     QString user;
+    // "user" for the sessions a person uses; logind 256 and later also keeps a "manager"
+    // session for each user's service manager, and greeters have their own classes.
+    QString sessionClass;
+
+    bool personal() const { return sessionClass.isEmpty() || sessionClass == u"user"; }
 };
 
 // systemd-logind on the given bus: its sessions, their coming and going, and sleep.
@@ -27,6 +32,10 @@ public:
     QList<LoginSession> sessions();
     // The session a process belongs to; empty when it belongs to none.
     QString sessionOfPid(uint pid);
+    // The user's graphical session (logind's Display): where a program belongs that the
+    // desktop started outside the login session (GNOME and KDE start autostart programs in
+    // the user's service manager). Empty when the user has none.
+    QString displaySessionOf(uint uid);
 
 Q_SIGNALS:
     void sessionNew(const morvaline::service::LoginSession& session);

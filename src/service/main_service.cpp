@@ -77,7 +77,13 @@ int main(int argc, char** argv) {
     sys::ClockChanges& changes =
         ownClock ? static_cast<sys::ClockChanges&>(*ownClock) : *clockWatch;
     sys::LinuxPower power(bus);
-    service::GuardService guardService(bus, paths.stateDir, clock, setter, changes, power);
+    // The deadline watch's own connection: its power-off does not queue behind the calls
+    // that keep the service's thread busy.
+    sys::LinuxPower watchPower(
+        QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("watch")));
+    service::GuardService guardService(
+        bus, paths.stateDir, clock, setter, changes, power,
+        [&watchPower] { return watchPower.requestForcedShutdown(); });
     if (!bus.registerObject(
             QLatin1String(service::kObjectPath), &guardService,
             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {

@@ -5,30 +5,36 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QQueue>
 
 #include <functional>
+#include <optional>
 
 namespace morvaline::service {
 
-// Password checks, one caller (uid) at a time, slowed down: after a wrong password that uid's
-// next check waits a second, so a script gets through at most one guess a second (3600 an
-// hour) while a parent who mistyped simply waits a moment. The caller sees no difference
-// between a refusal and a wrong password; the answer only comes later.
+// Password checks of a guarded user, slowed down: after n wrong passwords in a row the next
+// check waits n seconds (a minute at most), so a script's thousand guesses take hours while a
+// parent who mistyped waits a moment. The count is kept in a file of the user's, across
+// restarts of the service. One check per user waits at a time: a further one is refused at
+// once, so nobody can queue work or memory in the service. The caller sees no difference
+// between a refusal and a wrong password.
 class PasswordGate : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kPauseAfterWrongMs = 1000;
+    static constexpr int kPausePerWrongMs = 1000;
+    static constexpr int kLongestPauseMs = 60 * 1000;
 
-    // Checks the password and, when it is right, does what was asked; gives the reply's values.
+    // Does what was asked when the password is right; gives the reply's values.
     using Check = std::function<QVariantList(bool right)>;
 
     explicit PasswordGate(QObject* parent = nullptr);
 
-    // Takes over the reply of `call`: `isRight` decides, `answer` builds the reply.
-    void submit(const QDBusConnection& bus, const QDBusMessage& call, uint uid,
-                std::function<bool()> isRight, Check answer);
+    // Takes over the reply of `call`: `isRight` decides, `answer` builds the reply. False,
+    // with nothing taken over, when a check of `user` already waits.
+    bool submit(const QDBusConnection& bus, const QDBusMessage& call, const QString& user,
+                const QString& countFile, std::function<bool()> isRight, Check answer);
+    // Wrong passwords in a row for the user.
+    int wrongInARow(const QString& user, const QString& countFile);
 
 private:
     struct Pending {
@@ -37,14 +43,18 @@ private:
         std::function<bool()> isRight;
         Check answer;
     };
-    struct Caller {
-        QQueue<Pending> queue;
+    struct User {
+        bool loaded = false;
+        int wrong = 0;
+        QString countFile;
         QElapsedTimer sinceWrong;
-        bool busy = false;
+        std::optional<Pending> waiting;
     };
-    void next(uint uid);
+    User& user(const QString& name, const QString& countFile);
+    void check(const QString& name);
+    void storeCount(const User& u);
 
-    QHash<uint, Caller> callers_;
+    QHash<QString, User> users_;
 };
 
 }  // namespace morvaline::service

@@ -14,7 +14,7 @@ UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, 
     : QObject(parent), user_(std::move(user)), folder_(std::move(folder)), clock_(clock) {
     upTimer_.setSingleShot(true);
     upTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&upTimer_, &QTimer::timeout, this, &UserAccount::onTick);
+    connect(&upTimer_, &QTimer::timeout, this, &UserAccount::checkTime);
     saveTimer_.setInterval(kSaveEveryMs);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
 }
@@ -75,6 +75,12 @@ qint64 UserAccount::remainingMs() {
     return leftAtStart_ * 1000 - (clock_.monotonicMs() - startMs_);
 }
 
+std::optional<qint64> UserAccount::endMs() const {
+    if (!playing_)
+        return std::nullopt;
+    return startMs_ + leftAtStart_ * 1000;
+}
+
 qint64 UserAccount::pausePlay() {
     if (!playing_)
         return remaining();
@@ -106,7 +112,7 @@ void UserAccount::schedule() {
     upTimer_.start(int(std::min<qint64>(dueMs, 24LL * 3600 * 1000)));
 }
 
-void UserAccount::onTick() {
+void UserAccount::checkTime() {
     if (!playing_)
         return;
     if (remaining() > 0) {

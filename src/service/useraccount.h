@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 namespace morvaline::service {
 
 // One guarded user: the settings in the service's own folder, and the play time, counted by
@@ -38,14 +40,18 @@ public:
     qint64 remaining();
     // The same to the millisecond: the part of a second already played is taken off.
     qint64 remainingMs();
+    // When a running period's time is up, on the monotonic clock.
+    std::optional<qint64> endMs() const;
     // Saves what is left (the period goes on).
     bool save();
+
+    // At the end of a running period: time up is said, else the next check is planned.
+    void checkTime();
 
 Q_SIGNALS:
     void timeUp();
 
 private:
-    void onTick();
     void schedule();
 
     QString user_;

@@ -1,5 +1,6 @@
 #include "linuxpower.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QTextStream>
 
@@ -10,6 +11,8 @@ const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr int kTimeoutMs = 10000;
+// SD_LOGIND_SKIP_INHIBITORS (systemd 256 and later).
+constexpr quint64 kSkipInhibitors = quint64(1) << 4;
 }  // namespace
 
 LinuxPower::LinuxPower(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -24,8 +27,9 @@ bool LinuxPower::call(const QString& method, const QVariantList& args, QString* 
         return true;
     if (errorName)
         *errorName = reply.errorName();
-    QTextStream(stderr) << "morvaline: " << method << " refused: " << reply.errorName() << ' '
-                        << reply.errorMessage() << Qt::endl;
+    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << method
+                        << " refused: " << reply.errorName() << ' ' << reply.errorMessage()
+                        << Qt::endl;
     return false;
 }
 
@@ -39,7 +43,12 @@ bool LinuxPower::requestRestart() {
 
 bool LinuxPower::requestForcedShutdown() {
     QString error;
-    if (call(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue<quint64>(0)}, &error))
+    // Since systemd 257 even root's flags 0 respect block inhibitors; SKIP_INHIBITORS gets
+    // past them. An older logind calls the flag invalid: flags 0 ignore inhibitors there.
+    if (call(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue(kSkipInhibitors)}, &error))
+        return true;
+    if (error == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs") &&
+        call(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue<quint64>(0)}, &error))
         return true;
     if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
         return call(QStringLiteral("PowerOff"), {false});

@@ -14,8 +14,9 @@ public:
 
     bool requestShutdown() override;
     bool requestRestart() override;
-    // PowerOffWithFlags(0): inhibitor locks are not checked even for root, as
-    // "systemctl poweroff --ignore-inhibitors" asks; older logind: PowerOff(false).
+    // Inhibitor locks ignored, as "systemctl poweroff --ignore-inhibitors" asks:
+    // PowerOffWithFlags(SKIP_INHIBITORS), flags 0 where that flag is unknown, and
+    // PowerOff(false) where PowerOffWithFlags is.
     bool requestForcedShutdown() override;
 
 private:

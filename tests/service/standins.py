@@ -8,10 +8,13 @@ ListSessions, GetSessionByPID (by the process's uid: its newest session), the se
 and Name properties, PrepareForSleep on request, and PowerOff and Reboot recorded, never done.
 org.freedesktop.timedate1: SetTime recorded, never done.
 The test steers it through org.morvaline.Test on /org/morvaline/Test: AddSession(id, uid,
-name), RemoveSession(id), Sleep(start), Calls() -> the recorded requests, one text each.
+name), AddSessionOfClass(id, uid, name, class), RemoveSession(id), Unplace(uid, on),
+SetPowerMode(mode), Sleep(start), Calls() -> the recorded requests, one text each (refused
+ones as "refused ..."), CallTimes() -> the same with the time of each, Now().
 """
 import os
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -23,12 +26,24 @@ MANAGER = "org.freedesktop.login1.Manager"
 SESSION = "org.freedesktop.login1.Session"
 PROPS = "org.freedesktop.DBus.Properties"
 
-calls = []
+calls = []  # (what, monotonic time)
 sessions = {}  # id -> Session
+unplaced = set()  # uids whose processes belong to no session
+power = {"mode": ""}  # "", "busy" (a suspend under way), "inhibited" (a child's block lock)
+
+
+def record(what):
+    calls.append((what, time.monotonic()))
+
+
+def newest(uid, cls=None):
+    mine = [s for s in sessions.values() if s.props["User"][0] == uid
+            and (cls is None or s.props["Class"] == cls)]
+    return mine[-1] if mine else None
 
 
 class Session(dbus.service.Object):
-    def __init__(self, bus, sid, uid, name):
+    def __init__(self, bus, sid, uid, name, cls="user"):
         self.path = f"/org/freedesktop/login1/session/{sid}"
         super().__init__(bus, self.path)
         self.props = {
@@ -37,7 +52,7 @@ class Session(dbus.service.Object):
             "User": dbus.Struct((dbus.UInt32(uid), dbus.ObjectPath(f"/org/freedesktop/login1/user/_{uid}")),
                                 signature="uo"),
             "Active": dbus.Boolean(True),
-            "Class": dbus.String("user"),
+            "Class": dbus.String(cls),
         }
 
     @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
@@ -49,10 +64,34 @@ class Session(dbus.service.Object):
         return self.props
 
 
+class User(dbus.service.Object):
+    """A user's object: its Display is its newest session of class user."""
+
+    def __init__(self, bus, uid):
+        super().__init__(bus, f"/org/freedesktop/login1/user/_{uid}")
+        self.uid = uid
+
+    @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
+    def Get(self, interface, prop):
+        if prop != "Display":
+            raise dbus.exceptions.DBusException("no such property",
+                                                name="org.freedesktop.DBus.Error.InvalidArgs")
+        s = newest(self.uid, "user")
+        return dbus.Struct((s.props["Id"], dbus.ObjectPath(s.path)) if s else
+                           ("", dbus.ObjectPath("/")), signature="so", variant_level=1)
+
+
 class Manager(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, "/org/freedesktop/login1")
         self.bus = bus
+        self.users = {}
+
+    @dbus.service.method(MANAGER, in_signature="u", out_signature="o")
+    def GetUser(self, uid):
+        if uid not in self.users:
+            self.users[uid] = User(self.bus, uid)
+        return dbus.ObjectPath(f"/org/freedesktop/login1/user/_{uid}")
 
     @dbus.service.method(MANAGER, in_signature="", out_signature="a(susso)")
     def ListSessions(self):
@@ -76,19 +115,38 @@ class Manager(dbus.service.Object):
                         uid = int(line.split()[1])
         except OSError:
             pass
-        mine = [s for s in sessions.values() if s.props["User"][0] == uid]
-        if not mine:
+        mine = newest(uid)
+        if not mine or uid in unplaced:
             raise dbus.exceptions.DBusException(f"PID {pid} does not belong to any known session",
                                                 name="org.freedesktop.login1.NoSessionForPID")
-        return dbus.ObjectPath(mine[-1].path)
+        return dbus.ObjectPath(mine.path)
+
+    def power(self, what, skips_inhibitors):
+        """Records the request; refuses it as logind would in the mode set."""
+        if power["mode"] == "busy":
+            record("refused " + what)
+            raise dbus.exceptions.DBusException(
+                "There's already a shutdown or sleep operation in progress",
+                name="org.freedesktop.login1.OperationInProgress")
+        if power["mode"] == "inhibited" and not skips_inhibitors:
+            record("refused " + what)
+            raise dbus.exceptions.DBusException(
+                "Operation inhibited by \"sleep\" (PID 1 \"child\"), reason is \"x\".",
+                name="org.freedesktop.login1.BlockedByInhibitorLock")
+        record(what)
 
     @dbus.service.method(MANAGER, in_signature="b", out_signature="")
     def PowerOff(self, interactive):
-        calls.append("PowerOff")
+        self.power("PowerOff", False)
+
+    @dbus.service.method(MANAGER, in_signature="t", out_signature="")
+    def PowerOffWithFlags(self, flags):
+        # systemd 257: only SD_LOGIND_SKIP_INHIBITORS (1 << 4) gets past a block lock.
+        self.power(f"PowerOffWithFlags {flags}", bool(flags & (1 << 4)))
 
     @dbus.service.method(MANAGER, in_signature="b", out_signature="")
     def Reboot(self, interactive):
-        calls.append("Reboot")
+        self.power("Reboot", False)
 
     @dbus.service.signal(MANAGER, signature="so")
     def SessionNew(self, sid, path):
@@ -106,7 +164,7 @@ class Manager(dbus.service.Object):
 class TimeDate(dbus.service.Object):
     @dbus.service.method("org.freedesktop.timedate1", in_signature="xbb", out_signature="")
     def SetTime(self, usec, relative, interactive):
-        calls.append(f"SetTime {usec} {bool(relative)}")
+        record(f"SetTime {usec} {bool(relative)}")
 
 
 class Control(dbus.service.Object):
@@ -117,8 +175,21 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="sus", out_signature="")
     def AddSession(self, sid, uid, name):
-        sessions[sid] = Session(self.bus, sid, uid, name)
+        self.AddSessionOfClass(sid, uid, name, "user")
+
+    @dbus.service.method("org.morvaline.Test", in_signature="suss", out_signature="")
+    def AddSessionOfClass(self, sid, uid, name, cls):
+        sessions[sid] = Session(self.bus, sid, uid, name, cls)
         self.manager.SessionNew(sid, dbus.ObjectPath(sessions[sid].path))
+
+    @dbus.service.method("org.morvaline.Test", in_signature="ub", out_signature="")
+    def Unplace(self, uid, unplace):
+        """The uid's processes belong to no session (or back to their newest)."""
+        (unplaced.add if unplace else unplaced.discard)(uid)
+
+    @dbus.service.method("org.morvaline.Test", in_signature="s", out_signature="")
+    def SetPowerMode(self, mode):
+        power["mode"] = mode
 
     @dbus.service.method("org.morvaline.Test", in_signature="s", out_signature="")
     def RemoveSession(self, sid):
@@ -132,7 +203,16 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
     def Calls(self):
+        return [what for what, _ in calls]
+
+    @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="a(sd)")
+    def CallTimes(self):
+        """The requests with the stand-in's monotonic time of each."""
         return calls
+
+    @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="d")
+    def Now(self):
+        return time.monotonic()
 
 
 def main():

@@ -9,6 +9,8 @@ The child is uid 65534 ("nobody"), through setpriv: root passes every file permi
 every "the child cannot" runs as that uid. Time-consuming rows run the service under
 libfaketime at twenty times the speed.
 """
+import atexit
+import ctypes
 import glob
 import json
 import os
@@ -30,6 +32,25 @@ CAP_SYS_TIME = 25
 LIMIT = 120  # seconds: generous, for a busy machine; events end the waits long before
 
 
+# Everything a rig starts, so that none of it outlives the test, however the test ends.
+STARTED = []
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_the_test():
+    # Processes that keep root's credentials end when the test's process ends, even by
+    # SIGKILL (ctest's timeout): none of them keeps ctest's output pipe open after that.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def spawn(argv, **kwargs):
+    """Starts a process in a session of its own, ended with the test whatever happens."""
+    p = subprocess.Popen(argv, start_new_session=True, preexec_fn=_die_with_the_test, **kwargs)
+    STARTED.append(p)
+    return p
+
+
 def wait_for(predicate, limit=LIMIT, step=0.1):
     end = time.monotonic() + limit
     while time.monotonic() < end:
@@ -48,8 +69,14 @@ def end_all(procs):
         except ProcessLookupError:
             pass
         p.wait()
-        if p.stdout:
-            p.stdout.close()
+        for stream in (p.stdout, p.stderr):
+            if stream:
+                stream.close()
+        if p in STARTED:
+            STARTED.remove(p)
+
+
+atexit.register(lambda: end_all(list(STARTED)))
 
 
 def settings_file(password=PASSWORD, duration="02.00", start="00.00", end="23.59",
@@ -68,12 +95,23 @@ class Rig:
     def __init__(self, speed=1, settings=None, service_args=()):
         self.procs = []
         self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
+        try:
+            self._open(speed, settings, service_args)
+        except BaseException:
+            self.close()
+            raise
+
+    def _open(self, speed, settings, service_args):
         # Anyone may pass through; only the service's own folder keeps the child out.
         os.chmod(self.base, 0o755)
         self.state = os.path.join(self.base, "state")
         socket = os.path.join(self.base, "bus")
         with open(os.path.join(HERE, "system-bus.conf.in")) as f:
             conf = f.read().replace("@SOCKET@", socket).replace("@POLICY@", POLICY)
+        # The child's scripts where uid 65534 can read them, whatever the clone's folder mode.
+        self.child_script = os.path.join(self.base, "child.py")
+        shutil.copy(os.path.join(HERE, "child.py"), self.child_script)
+        os.chmod(self.child_script, 0o644)
         conf_path = os.path.join(self.base, "bus.conf")
         with open(conf_path, "w") as f:
             f.write(conf)
@@ -105,26 +143,48 @@ class Rig:
             with open(self.file, "wb") as f:
                 f.write(settings)
 
-        env = dict(self.env)
+        self.service_env = dict(self.env)
         if speed > 1:
-            env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
-            env["FAKETIME"] = f"+0 x{speed}"
+            self.service_env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
+            self.service_env["FAKETIME"] = f"+0 x{speed}"
         self.speed = speed
+        self.service_args = service_args
+        for script in ("flood.py",):
+            shutil.copy(os.path.join(HERE, script), self.base)
+            os.chmod(os.path.join(self.base, script), 0o644)
+        self.start_service()
+
+    def start_service(self):
         # Root, but never with the right to set the clock.
         self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
-                                   "--state-dir", self.state, *service_args], env=env,
-                                  stdout=subprocess.PIPE)
+                                   "--state-dir", self.state, *self.service_args],
+                                  env=self.service_env, stdout=subprocess.PIPE)
         line = b""
         while b"ready" not in line:
             line = self.service.stdout.readline()
             if not line:
-                self.close()
                 raise RuntimeError("the service did not start")
         self.check_confinement()
 
-    def start(self, argv, env=None, stdout=subprocess.DEVNULL):
-        p = subprocess.Popen(argv, env=env or self.env, stdout=stdout, stderr=None,
-                             start_new_session=True)
+    def restart_service(self):
+        os.kill(self.service.pid, signal.SIGTERM)
+        self.service.wait(timeout=LIMIT)
+        self.service.stdout.close()
+        self.procs.remove(self.service)
+        STARTED.remove(self.service)
+        self.start_service()
+
+    def flood(self, *args):
+        """The child's flood (tests/service/flood.py) under way; ended with the rig."""
+        p = self.start(CHILD + ["/usr/bin/python3", os.path.join(self.base, "flood.py"),
+                                *map(str, args)], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL)
+        if p.stdout.readline().strip() != b"flooding":
+            raise RuntimeError("the flood did not start")
+        return p
+
+    def start(self, argv, env=None, stdout=subprocess.DEVNULL, stderr=None):
+        p = spawn(argv, env=env or self.env, stdout=stdout, stderr=stderr)
         self.procs.append(p)
         return p
 
@@ -147,12 +207,14 @@ class Rig:
         return json.loads(out.stdout)
 
     def child(self, method, *args, hold=False):
-        argv = CHILD + ["/usr/bin/python3", os.path.join(HERE, "child.py")]
+        argv = CHILD + ["/usr/bin/python3", self.child_script]
         if hold:
             argv.append("--hold")
         argv += [method] + [json.dumps(a) for a in args]
         if hold:
-            p = self.start(argv, stdout=subprocess.PIPE)
+            # Its credentials change, so it cannot die with the test: it keeps no pipe of
+            # ctest's open.
+            p = self.start(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             return p, json.loads(p.stdout.readline())
         out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=LIMIT)
         return json.loads(out.stdout)
@@ -298,8 +360,8 @@ class Attacks(unittest.TestCase):
         # Another user (daemon, uid 1) and root: neither is in a guarded session.
         rig = self.open(last=today(), remaining="3600")
         other = ["setpriv", "--reuid=1", "--regid=1", "--clear-groups", "--",
-                 "/usr/bin/python3", os.path.join(HERE, "child.py")]
-        for argv in (other + ["StartPlay"], ["/usr/bin/python3", os.path.join(HERE, "child.py"),
+                 "/usr/bin/python3", rig.child_script]
+        for argv in (other + ["StartPlay"], ["/usr/bin/python3", rig.child_script,
                                              "StartPlay"]):
             with self.subTest(argv[0]):
                 out = subprocess.run(argv, env=rig.env, capture_output=True, text=True,
@@ -310,24 +372,44 @@ class Attacks(unittest.TestCase):
         self.assertTrue(rig.child("StartPlay"))
         self.assertTrue(rig.child("PausePlay") > 0)
 
-    def test_a_thousand_wrong_passwords_are_slowed(self):
-        rig = self.open()
-        # Wrong passwords, all at once: the service answers one a second at most.
-        count = 6
+    def enter_timed(self, password):
         began = time.monotonic()
-        tries = [subprocess.Popen(CHILD + ["/usr/bin/python3", os.path.join(HERE, "child.py"),
-                                           "Enter", json.dumps(f"WRONG{i}")],
-                                  env=rig.env, stdout=subprocess.PIPE) for i in range(count)]
-        answers = [json.loads(p.communicate(timeout=LIMIT)[0]) for p in tries]
-        elapsed = time.monotonic() - began
-        self.assertEqual(answers, [False] * count)
-        self.assertGreaterEqual(elapsed, count - 1.2)
-        # The first is answered at once, each further one a second after the last.
-        rate = (count - 1) / elapsed
-        print(f"\n{count} wrong passwords took {elapsed:.1f} s: {rate:.2f} a second; "
-              f"a thousand take at least {999 / rate / 60:.0f} minutes", file=sys.stderr)
-        # The parent, after waiting a moment, gets in.
+        answer = self.rig.child("Enter", password)
+        return answer, time.monotonic() - began
+
+    def test_wrong_passwords_are_slowed_more_and_more(self):
+        rig = self.open()
+        count_file = os.path.join(rig.state, USER, "wrong-passwords")
+        # Each wrong password in a row makes the next check wait a second longer.
+        waits = []
+        for i in range(4):
+            answer, took = self.enter_timed(f"WRONG{i}")
+            self.assertFalse(answer)
+            waits.append(took)
+        for i, took in enumerate(waits[1:], 1):
+            self.assertGreaterEqual(took, i - 0.3, waits)
+        # While one check waits, another is refused at once, and is no guess.
+        waiting = subprocess.Popen(CHILD + ["/usr/bin/python3", rig.child_script, "Enter",
+                                            json.dumps("WRONG4")],
+                                   env=rig.env, stdout=subprocess.PIPE)
+        self.assertTrue(wait_for(lambda: rig.child("GetState")["guarded"]))
+        time.sleep(0.5)
+        answer, took = self.enter_timed(PASSWORD)
+        self.assertFalse(answer)
+        self.assertLess(took, 2.5)
+        self.assertFalse(json.loads(waiting.communicate(timeout=LIMIT)[0]))
+        with open(count_file) as f:
+            self.assertEqual(f.read(), "5\n")
+        print(f"\nwrong passwords in a row waited {', '.join(f'{w:.1f}' for w in waits)} s; "
+              "a thousand take hours (a minute each from the sixtieth on)", file=sys.stderr)
+        # Kept across a restart of the service: the next check still waits.
+        began = time.monotonic()
+        rig.restart_service()
+        self.assertTrue(wait_for(lambda: rig.child("GetState").get("guarded")))
         self.assertTrue(rig.child("Enter", PASSWORD))
+        self.assertGreaterEqual(time.monotonic() - began, 4.8)
+        # The parent got in: the count starts again.
+        self.assertFalse(os.path.exists(count_file))
 
     def test_window_killed_or_stopped_during_play(self):
         for sig in (signal.SIGKILL, signal.SIGSTOP):

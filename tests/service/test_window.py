@@ -36,10 +36,10 @@ class Display:
     def __init__(self):
         self.procs = []
         read, write = os.pipe()
-        self.procs.append(subprocess.Popen(
+        self.procs.append(rigs.spawn(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", "-ac"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True))
+            stderr=subprocess.DEVNULL))
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
@@ -48,8 +48,8 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         os.environ["DISPLAY"] = self.name
-        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL, start_new_session=True))
+        self.procs.append(rigs.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL))
         if not wait_for(lambda: "window id" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                 text=True).stdout):
@@ -96,15 +96,13 @@ class Window(unittest.TestCase):
         os.chmod(self.home, 0o700)
         os.chown(self.home, 65534, 65534)
         self.windows = []
+        # The program where uid 65534 may run it, whatever the clone's folder mode.
+        self.program = os.path.join(self.home, "morvaline")
+        shutil.copy(MORVALINE, self.program)
+        os.chmod(self.program, 0o755)
 
     def tearDown(self):
-        for w in self.windows:
-            try:
-                os.killpg(w.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            w.wait()
-            w.stderr.close()
+        rigs.end_all(self.windows)
         if self.rig:
             self.rig.close()
         self.display.close()
@@ -125,9 +123,8 @@ class Window(unittest.TestCase):
         env = dict(self.rig.env, DISPLAY=self.display.name, HOME=self.home,
                    XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    QT_QPA_PLATFORM="xcb")
-        w = subprocess.Popen(CHILD + ["dbus-run-session", "--", MORVALINE], env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             start_new_session=True)
+        w = rigs.spawn(CHILD + ["dbus-run-session", "--", self.program], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.windows.append(w)
         return w
 

@@ -85,6 +85,12 @@ void FakeLogin::PowerOffWithFlags(qulonglong flags) {
                        QStringLiteral("no such method"));
         return;
     }
+    // logind before 256 calls SD_LOGIND_SKIP_INHIBITORS an invalid flag.
+    if (!knowsSkipInhibitors && (flags & (1u << 4))) {
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                       QStringLiteral("Invalid flags parameter"));
+        return;
+    }
     answer(QStringLiteral("PowerOffWithFlags(%1)").arg(flags));
 }
 

@@ -52,6 +52,7 @@ class FakeLogin : public QObject, protected QDBusContext {
 public:
     Recorder recorder;
     bool withFlagsMethod = true;
+    bool knowsSkipInhibitors = true;
 
 public Q_SLOTS:
     void PowerOff(bool interactive);

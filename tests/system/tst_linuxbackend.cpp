@@ -56,20 +56,24 @@ void TestLinuxBackend::cleanup() {
 
 void TestLinuxBackend::powerRequests_data() {
     QTest::addColumn<QString>("request");
-    QTest::addColumn<bool>("oldLogind");
+    QTest::addColumn<int>("logindAge");  // 0: 256 and later, 1: without the skip flag, 2: older
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("shutdown") << "shutdown" << false << QStringList{"PowerOff(false)"};
-    QTest::newRow("restart") << "restart" << false << QStringList{"Reboot(false)"};
-    QTest::newRow("forced") << "forced" << false << QStringList{"PowerOffWithFlags(0)"};
+    QTest::newRow("shutdown") << "shutdown" << 0 << QStringList{"PowerOff(false)"};
+    QTest::newRow("restart") << "restart" << 0 << QStringList{"Reboot(false)"};
+    QTest::newRow("forced: inhibitors skipped")
+        << "forced" << 0 << QStringList{"PowerOffWithFlags(16)"};
+    QTest::newRow("forced, logind without the skip flag")
+        << "forced" << 1 << QStringList{"PowerOffWithFlags(0)"};
     QTest::newRow("forced, logind without flags")
-        << "forced" << true << QStringList{"PowerOff(false)"};
+        << "forced" << 2 << QStringList{"PowerOff(false)"};
 }
 
 void TestLinuxBackend::powerRequests() {
     QFETCH(QString, request);
-    QFETCH(bool, oldLogind);
+    QFETCH(int, logindAge);
     QFETCH(QStringList, calls);
-    services_->login->withFlagsMethod = !oldLogind;
+    services_->login->knowsSkipInhibitors = logindAge == 0;
+    services_->login->withFlagsMethod = logindAge < 2;
     sys::LinuxPower power(client_);
     bool accepted = false;
     if (request == QLatin1String("shutdown"))
@@ -92,7 +96,7 @@ void TestLinuxBackend::threeRefusalsThenOneForced() {
         power, beeper, [&] { ++unloads; }, [] { QCoreApplication::processEvents(); });
     QCOMPARE(services_->login->recorder.calls(),
              (QStringList{"PowerOff(false)", "PowerOff(false)", "PowerOff(false)",
-                          "PowerOffWithFlags(0)"}));
+                          "PowerOffWithFlags(16)"}));
     QCOMPARE(beeper.beeps, 1);
     QCOMPARE(unloads, 1);
 }

@@ -213,11 +213,14 @@ void TestForm1::caption() {
     Started s;
     s.fx.fake.clock.format = format;
     QCOMPARE(s.form1.windowTitle(), QStringLiteral("   Morvaline"));
-    s.fx.fake.clock.advance(5000);
-    s.form1.OffTick();
+    // Five seconds, a tick each: the service's deadline follows its clock, the window's ticks.
+    for (int second = 0; second < 5; ++second) {
+        s.fx.fake.clock.advance(1000);
+        s.form1.OffTick();
+    }
     s.form1.ShowTimeTick();
     QCOMPARE(s.form1.windowTitle(), QString::fromUtf8("   Morvaline        сейчас ") + shown +
-                                        QString::fromUtf8("          До выключения: 199 сек."));
+                                        QString::fromUtf8("          До выключения: 195 сек."));
 }
 
 void TestForm1::powerButtons_data() {

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""The child's floods of the guard service, from its own account; runs until it is ended.
+
+    flood.py calls CONNECTIONS CALLS     GetState, CALLS in flight on each connection
+    flood.py deaf                        GetState without end, never reading a reply
+    flood.py passwords COUNT LENGTH      COUNT Enter calls with LENGTH-letter passwords, never
+                                         reading a reply
+
+Prints "flooding" once the first calls are out. The deaf ones speak the wire protocol
+themselves, on a socket they never read.
+"""
+import os
+import socket
+import struct
+import sys
+import time
+
+GUARD = ("org.morvaline.Guard1", "/org/morvaline/Guard1", "org.morvaline.Guard1")
+
+
+def pad(data, n):
+    return data + b"\0" * (-len(data) % n)
+
+
+def string(text, kind=b"s"):
+    raw = text.encode()
+    if kind == b"g":
+        return bytes([len(raw)]) + raw + b"\0"
+    return struct.pack("<I", len(raw)) + raw + b"\0"
+
+
+def method_call(serial, dest, path, interface, member, signature="", body=b""):
+    fields = b""
+    for code, kind, value in ((1, b"o", path), (2, b"s", interface), (3, b"s", member),
+                              (6, b"s", dest)) + (((8, b"g", signature),) if signature else ()):
+        fields = pad(fields, 8) + bytes([code, 1]) + kind + b"\0" + string(value, kind)
+    header = b"l\x01\x00\x01" + struct.pack("<III", len(body), serial, len(fields)) + fields
+    return pad(header, 8) + body
+
+
+def raw_connection():
+    path = os.environ["DBUS_SYSTEM_BUS_ADDRESS"].split("unix:path=", 1)[1].split(",")[0]
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.connect(path)
+    s.sendall(b"\0AUTH EXTERNAL " + str(os.getuid()).encode().hex().encode() + b"\r\n")
+    if not s.recv(4096).startswith(b"OK"):
+        raise SystemExit("the bus refused")
+    s.sendall(b"BEGIN\r\n")
+    s.sendall(method_call(1, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus", "Hello"))
+    return s
+
+
+def deaf(messages):
+    """Sends without end (or the given messages once), never reading."""
+    s = raw_connection()
+    s.setblocking(False)
+    serial = 2
+    told = False
+    pending = b""
+    while True:
+        if not pending:
+            if messages is not None:
+                if not messages:
+                    if not told:
+                        print("flooding", flush=True)
+                    while True:
+                        time.sleep(3600)
+                pending = messages.pop(0)(serial)
+            else:
+                pending = method_call(serial, *GUARD, "GetState")
+            serial += 1
+        try:
+            pending = pending[s.send(pending):]
+        except BlockingIOError:
+            time.sleep(0.01)
+        if not told and serial > 200 and messages is None:
+            print("flooding", flush=True)
+            told = True
+
+
+def calls(connections, in_flight):
+    import dbus
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+    DBusGMainLoop(set_as_default=True)
+    address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
+    for _ in range(connections):
+        bus = dbus.bus.BusConnection(address)
+        guard = dbus.Interface(bus.get_object(GUARD[0], GUARD[1], introspect=False), GUARD[2])
+
+        def again(*_, guard=guard):
+            guard.GetState(reply_handler=again, error_handler=again, timeout=600)
+        for _ in range(in_flight):
+            again()
+    print("flooding", flush=True)
+    GLib.MainLoop().run()
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "calls":
+        calls(int(sys.argv[2]), int(sys.argv[3]))
+    elif mode == "deaf":
+        deaf(None)
+    elif mode == "passwords":
+        count, length = int(sys.argv[2]), int(sys.argv[3])
+        body = string("P" * length)
+        deaf([lambda serial: method_call(serial, *GUARD, "Enter", "s", body)
+              for _ in range(count)])
+
+
+if __name__ == "__main__":
+    main()
