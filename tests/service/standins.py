@@ -179,6 +179,7 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="suss", out_signature="")
     def AddSessionOfClass(self, sid, uid, name, cls):
+        record(f"SessionNew {sid}")
         sessions[sid] = Session(self.bus, sid, uid, name, cls)
         self.manager.SessionNew(sid, dbus.ObjectPath(sessions[sid].path))
 

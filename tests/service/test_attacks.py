@@ -85,6 +85,10 @@ def settings_file(password=PASSWORD, duration="02.00", start="00.00", end="23.59
     return b"".join(b'"' + s.encode() + b'"\r\n' for s in slots)
 
 
+def powered_off(calls):
+    return any(c == "PowerOff" or c.startswith("PowerOffWithFlags") for c in calls)
+
+
 def today():
     return datetime.now().strftime("%d.%m.%y")
 
@@ -247,7 +251,7 @@ print(json.dumps(answer))
 """
 
 
-class Attacks(unittest.TestCase):
+class RigCase(unittest.TestCase):
     rig = None
 
     def setUp(self):
@@ -266,6 +270,8 @@ class Attacks(unittest.TestCase):
             self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
         return self.rig
 
+
+class Attacks(RigCase):
     def test_kill_or_stop_the_service(self):
         rig = self.open()
         for sig in ("-TERM", "-KILL", "-STOP"):
@@ -462,6 +468,118 @@ class Attacks(unittest.TestCase):
         state = wait_for(lambda: rig.child("GetState").get("guarded") and rig.child("GetState"))
         self.assertFalse(state["free"])
         self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
+
+
+class Hardened(RigCase):
+    """What a child who tries harder does: floods, suspends, logs out and in, hides its
+    window from logind."""
+
+    def deadline_lateness(self, rig, session="c1"):
+        """Seconds of real time by which the power-off came after the start deadline's end."""
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls()), LIMIT),
+                        ("no power-off", rig.calls()))
+        times = rig.control("CallTimes")
+        began = next(t for what, t in times if what == f"SessionNew {session}")
+        off = next(t for what, t in times if powered_off([what]))
+        return off - began - 201 / rig.speed
+
+    def test_floods_do_not_stretch_the_start_deadline(self):
+        rows = {"1 connection, 128 calls in flight": ("calls", 1, 128),
+                "16 connections, 128 calls each": ("calls", 16, 128),
+                "64 connections, 128 calls each": ("calls", 64, 128),
+                "a client that never reads its replies": ("deaf",),
+                "128 waiting passwords of 1 MiB, never read": ("passwords", 128, 1 << 20)}
+        for name, flood in rows.items():
+            with self.subTest(name):
+                rig = self.open(speed=10)
+                rig.flood(*flood)
+                # The child's own state still comes, and so does the parent's answer.
+                self.assertTrue(rig.child("GetState")["guarded"])
+                late = self.deadline_lateness(rig)
+                print(f"\n{name}: the power-off came {late:+.2f} s after the deadline",
+                      file=sys.stderr)
+                self.assertLess(late, 2, name)
+                with open(f"/proc/{rig.service.pid}/status") as f:
+                    rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS"))
+                self.assertLess(rss, 64 * 1024, "the service grew under the flood (KiB)")
+                rig.close()
+                self.rig = None
+
+    def test_the_parent_gets_in_past_waiting_long_passwords(self):
+        rig = self.open()
+        rig.flood("passwords", 128, 1 << 20)
+        began = time.monotonic()
+        # Refused at once while the flood's calls are answered (too long, too many), then in.
+        self.assertTrue(wait_for(lambda: rig.child("Enter", PASSWORD) is True, 30, step=0.5))
+        self.assertLess(time.monotonic() - began, 10)
+        self.assertTrue(rig.child("GetState")["free"])
+
+    def test_a_refused_power_off_is_asked_for_again(self):
+        rows = {"a suspend under way (OperationInProgress)": "busy",
+                "the child's block inhibitor (systemd 257)": "inhibited"}
+        for name, mode in rows.items():
+            with self.subTest(name):
+                rig = self.open(speed=10)
+                rig.control("SetPowerMode", mode)
+                self.assertTrue(wait_for(lambda: any(c.startswith("refused") for c in rig.calls())))
+                if mode == "busy":
+                    # Refused and refused again; the guard goes on asking.
+                    self.assertTrue(wait_for(lambda: len(
+                        [c for c in rig.calls() if c.startswith("refused")]) >= 8))
+                    self.assertFalse(powered_off(rig.calls()))
+                    rig.control("SetPowerMode", "")
+                    rig.control("Sleep", False)
+                self.assertTrue(wait_for(lambda: powered_off(rig.calls())), rig.calls())
+                if mode == "inhibited":
+                    self.assertIn("PowerOffWithFlags 16", rig.calls())
+                rig.close()
+                self.rig = None
+
+    def test_power_button_during_a_suspend(self):
+        rig = self.open()
+        rig.control("Sleep", True)
+        rig.control("SetPowerMode", "busy")
+        self.assertTrue(rig.child("PowerOff"))
+        self.assertTrue(wait_for(lambda: any(c.startswith("refused") for c in rig.calls())))
+        # Up again: asked for at once, not after the next retry.
+        rig.control("SetPowerMode", "")
+        began = time.monotonic()
+        rig.control("Sleep", False)
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
+        self.assertLess(time.monotonic() - began, 4)
+
+    def test_log_out_at_190_seconds_and_in_again(self):
+        rig = self.open(speed=10)
+        self.assertTrue(wait_for(lambda: rig.child("GetState")["offSeconds"] <= 12))
+        rig.control("RemoveSession", "c1")
+        rig.control("AddSession", "c2", 65534, USER)
+        state = wait_for(lambda: rig.child("GetState").get("guarded") and rig.child("GetState"))
+        self.assertLessEqual(state["offSeconds"], 12)
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
+        times = dict(rig.control("CallTimes"))
+        self.assertLess(min(t for c, t in rig.control("CallTimes") if c == "PowerOff")
+                        - times["SessionNew c1"], (201 + 20) / rig.speed + 2)
+
+    def test_a_manager_session_is_not_guarded(self):
+        rig = self.open(speed=10)
+        self.assertTrue(rig.child("Enter", PASSWORD))
+        # logind 256 and later: a session of the user's service manager.
+        rig.control("AddSessionOfClass", "m1", 65534, USER, "manager")
+        time.sleep(0.5)
+        began = time.monotonic()
+        # Past where a deadline of its own would have ended.
+        self.assertFalse(wait_for(lambda: powered_off(rig.calls()), 201 / rig.speed + 3))
+        self.assertGreaterEqual(time.monotonic() - began, 201 / rig.speed)
+        # The child's processes there still belong to the guarded graphical session.
+        self.assertTrue(rig.child("GetState")["free"])
+
+    def test_a_window_outside_any_session_finds_the_users_session(self):
+        rig = self.open()
+        rig.control("Unplace", 65534, True)
+        state = rig.child("GetState")
+        self.assertTrue(state["guarded"], state)
+        self.assertTrue(rig.child("Enter", PASSWORD))
+        self.assertTrue(rig.child("GetState")["free"])
 
 
 if __name__ == "__main__":
