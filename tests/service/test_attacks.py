@@ -264,6 +264,10 @@ class RigCase(unittest.TestCase):
             self.rig = None
 
     def open(self, speed=1, session=True, **settings):
+        # A row of a table that failed left its rig: it ends before the next one starts.
+        if self.rig:
+            self.rig.close()
+            self.rig = None
         self.rig = Rig(speed, settings_file(**settings) if settings else None)
         if session:
             self.rig.control("AddSession", "c1", 65534, USER)

@@ -9,6 +9,7 @@ xdotool as a child at the keyboard would.
 """
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -206,6 +207,39 @@ class Window(unittest.TestCase):
         # The protected install writes no autostart entry and no settings in the child's home.
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "morvaline")))
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "autostart")))
+
+    def test_another_user_listening_on_the_window_hears_no_password(self):
+        self.open()
+        self.window()
+        main = find_window(MAIN)
+        self.assertIsNotNone(main)
+        # Another user's program on the same display asks for the window's key presses.
+        listener = rigs.spawn(["setpriv", "--reuid=1", "--regid=1", "--clear-groups", "--",
+                               "xev", "-id", main, "-event", "keyboard"],
+                              env=dict(os.environ, DISPLAY=self.display.name),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(rigs.end_all, [listener])
+        heard = []
+
+        def hear():
+            while select.select([listener.stdout], [], [], 0.2)[0]:
+                chunk = os.read(listener.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                heard.append(chunk.decode(errors="replace"))
+            return "".join(heard)
+        # It hears a key that changes nothing: it is listening.
+        self.assertTrue(wait_for(lambda: (keys(main, "shift"), "Shift_L" in hear())[1]))
+        # The password box is three tabs on from the start; it holds the keyboard.
+        keys(main, "Tab", "Tab", "Tab")
+        type_text(PASSWORD)
+        # "Вход" is the next one on.
+        keys(main, "Tab", "space")
+        self.assertTrue(wait_for(lambda: self.state()["free"]))
+        keysyms = re.findall(r"keysym 0x[0-9a-f]+, (\w+)\)", hear())
+        self.assertIn("Tab", keysyms)
+        for letter in PASSWORD:
+            self.assertNotIn(letter, keysyms, keysyms)
 
     def test_not_guarded_or_no_service(self):
         self.open(session=False)

@@ -22,6 +22,33 @@ void FilteredLineEdit::setStarEcho() {
     setEchoMode(QLineEdit::Password);
 }
 
+void FilteredLineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    holdKeyboard(echoMode() == QLineEdit::Password && window()->isActiveWindow());
+}
+
+void FilteredLineEdit::focusOutEvent(QFocusEvent* event) {
+    // Also when another window is activated: the keyboard goes with it.
+    holdKeyboard(false);
+    QLineEdit::focusOutEvent(event);
+}
+
+void FilteredLineEdit::hideEvent(QHideEvent* event) {
+    holdKeyboard(false);
+    QLineEdit::hideEvent(event);
+}
+
+void FilteredLineEdit::holdKeyboard(bool hold) {
+    if (hold == holding_)
+        return;
+    holding_ = hold;
+    // On X11 an active keyboard grab of the window (XGrabKeyboard); elsewhere Qt's own.
+    if (hold)
+        grabKeyboard();
+    else
+        releaseKeyboard();
+}
+
 bool FilteredLineEdit::discardKey(const QKeyEvent*) const {
     return false;
 }

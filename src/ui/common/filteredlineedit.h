@@ -18,10 +18,15 @@ public:
 
     explicit FilteredLineEdit(Filter filter, QWidget* parent = nullptr);
 
-    // Shows every character as "*".
+    // Shows every character as "*", and holds the keyboard while it has the focus in the
+    // active window: with an active grab, other programs on the display (another user's
+    // included) that listen for key presses on the window see none of the password.
     void setStarEcho();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -33,8 +38,10 @@ protected:
 
 private:
     void typeText(const QString& text);
+    void holdKeyboard(bool hold);
 
     Filter filter_;
+    bool holding_ = false;
 };
 
 }  // namespace morvaline::ui
