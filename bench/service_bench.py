@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The guard service measured: its wake-ups, a clock jump to its undoing, and the memory of
-the service with the real window as its client, each beside the bare window.
+"""The guard service measured: its wake-ups, a clock jump to its undoing, the memory of the
+service with the real window as its client beside the bare window, and how late the start
+deadline's power-off comes under the child's floods of calls.
 
     bench/service_bench.py MORVALINED MORVALINE BARE_WINDOW [SECONDS]
 
@@ -12,6 +13,7 @@ service's threads (each wake-up of a sleeping thread is one). The clock is the s
 import glob
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -127,6 +129,9 @@ def main():
     case.display, case.rig, case.windows = display, rig, []
     case.home = tempfile.mkdtemp(prefix="morvaline-child-")
     os.chown(case.home, 65534, 65534)
+    case.program = os.path.join(case.home, "morvaline")
+    shutil.copy(morvaline, case.program)
+    os.chmod(case.program, 0o755)
     try:
         rig.control("AddSession", "c1", 65534, test_attacks.USER)
         test_attacks.wait_for(lambda: rig.child("GetState").get("guarded"))
@@ -151,6 +156,30 @@ def main():
                  None))
     rows.append(("memory (PSS): window and service", f"{total:.1f} MiB", f"{bare_mib:.1f} MiB",
                  f"< {limit:.0f} MiB", total < limit))
+
+    # The start deadline under the child's floods: how late the power-off comes. The service
+    # runs ten times as fast (libfaketime), so each row takes 20 s; lateness is real time.
+    floods = [("no flood", None),
+              ("1 connection x 128 calls", ("calls", 1, 128)),
+              ("16 connections x 128 calls", ("calls", 16, 128)),
+              ("64 connections x 128 calls", ("calls", 64, 128)),
+              ("a client never reading replies", ("deaf",)),
+              ("128 waiting 1 MiB passwords", ("passwords", 128, 1 << 20))]
+    for name, flood in floods:
+        rig = test_attacks.Rig(speed=10)
+        try:
+            rig.control("AddSession", "c1", 65534, test_attacks.USER)
+            if flood:
+                rig.flood(*flood)
+            test_attacks.wait_for(lambda: test_attacks.powered_off(rig.calls()), 120)
+            times = rig.control("CallTimes")
+            began = next(t for what, t in times if what == "SessionNew c1")
+            off = [t for what, t in times if test_attacks.powered_off([what])]
+            late = off[0] - began - 201 / rig.speed if off else float("inf")
+        finally:
+            rig.close()
+        rows.append((f"deadline late, flood: {name}", f"{late:+.2f} s", "", "<= 1 s",
+                     late <= 1))
 
     for what, value, beside, target, ok in rows:
         mark = "" if ok is None else ("ok" if ok else "MISS")

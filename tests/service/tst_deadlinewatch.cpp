@@ -1,0 +1,99 @@
+// The deadline watch: the second line that powers off when the service's own thread is kept
+// busy past a deadline, and stays quiet otherwise.
+#include "service/deadlinewatch.h"
+#include "system/linuxclock.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace morvaline;
+
+class TestDeadlineWatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void powerOffOnlyWhenTheServiceDoesNotAct_data();
+    void powerOffOnlyWhenTheServiceDoesNotAct();
+    void refusedPowerOffIsAskedAgain();
+};
+
+namespace {
+constexpr int kDueInMs = 100;
+// Well past the grace, for a busy machine: the watch's thread may be scheduled late.
+constexpr int kWatchForMs = 3000;
+}  // namespace
+
+void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("poweredOff");
+    QTest::newRow("busy past the deadline") << "busy" << true;
+    QTest::newRow("acts on the deadline's signal") << "acts" << false;
+    QTest::newRow("moved the deadline later") << "moved" << false;
+    QTest::newRow("nothing due any more") << "cleared" << false;
+    QTest::newRow("ended the computer itself") << "stood down" << false;
+}
+
+void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct() {
+    QFETCH(QString, service);
+    QFETCH(bool, poweredOff);
+    sys::LinuxClock clock;
+    std::atomic<int> powerOffs{0};
+    std::atomic<qint64> poweredAt{0};
+    service::DeadlineWatch watch(clock, [&] {
+        poweredAt = clock.monotonicMs();
+        ++powerOffs;
+        return true;
+    });
+    connect(&watch, &service::DeadlineWatch::due, this, [&] {
+        if (service == QLatin1String("acts"))
+            watch.standDown();
+    });
+    const qint64 due = clock.monotonicMs() + kDueInMs;
+    watch.setDue(due);
+    if (service == QLatin1String("moved"))
+        watch.setDue(due + 60 * 1000);
+    else if (service == QLatin1String("cleared"))
+        watch.setDue(std::nullopt);
+    else if (service == QLatin1String("stood down"))
+        watch.standDown();
+
+    QElapsedTimer waited;
+    waited.start();
+    if (service == QLatin1String("busy")) {
+        // This thread does not look at its events: the watch alone can act.
+        while (powerOffs == 0 && waited.elapsed() < kWatchForMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+        while (waited.elapsed() < kDueInMs + service::DeadlineWatch::kGraceMs + 500)
+            QTest::qWait(20);
+    }
+    QCOMPARE(powerOffs > 0, poweredOff);
+    if (poweredOff) {
+        // Not before the deadline and its grace; and not long after.
+        QVERIFY(poweredAt >= due + service::DeadlineWatch::kGraceMs);
+        QVERIFY2(poweredAt - due < 1000, qPrintable(QString::number(poweredAt - due)));
+    }
+}
+
+void TestDeadlineWatch::refusedPowerOffIsAskedAgain() {
+    sys::LinuxClock clock;
+    std::atomic<int> asks{0};
+    service::DeadlineWatch watch(clock, [&] {
+        ++asks;
+        return false;
+    });
+    watch.setDue(clock.monotonicMs());
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = service::DeadlineWatch::kRetryMs * 3;
+    while (asks < 2 && waited.elapsed() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCOMPARE(asks.load(), 2);
+    QVERIFY(waited.elapsed() >= service::DeadlineWatch::kRetryMs);
+}
+
+QTEST_GUILESS_MAIN(TestDeadlineWatch)
+#include "tst_deadlinewatch.moc"
