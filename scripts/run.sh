@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+program=morvaline-trial
+[ "${1:-}" = "--real" ] && program=morvaline
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-if [ "${1:-}" = "--real" ]; then
-  exec build/morvaline
-fi
-exec build/morvaline-trial
+# Only the program it starts: the tests and the benchmark are built by the test command.
+cmake --build build --target "$program"
+exec "build/$program"
