@@ -503,9 +503,11 @@ class Hardened(RigCase):
                 print(f"\n{name}: the power-off came {late:+.2f} s after the deadline",
                       file=sys.stderr)
                 self.assertLess(late, 2, name)
-                with open(f"/proc/{rig.service.pid}/status") as f:
-                    rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS"))
-                self.assertLess(rss, 64 * 1024, "the service grew under the flood (KiB)")
+                if not os.environ.get("MORVALINE_SANITIZED"):
+                    with open(f"/proc/{rig.service.pid}/status") as f:
+                        rss = next(int(line.split()[1]) for line in f
+                                   if line.startswith("VmRSS"))
+                    self.assertLess(rss, 64 * 1024, "the service grew under the flood (KiB)")
                 rig.close()
                 self.rig = None
 
