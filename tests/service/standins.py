@@ -10,7 +10,8 @@ org.freedesktop.timedate1: SetTime recorded, never done.
 The test steers it through org.morvaline.Test on /org/morvaline/Test: AddSession(id, uid,
 name), AddSessionOfClass(id, uid, name, class), RemoveSession(id), Unplace(uid, on),
 SetPowerMode(mode), Sleep(start), Calls() -> the recorded requests, one text each (refused
-ones as "refused ..."), CallTimes() -> the same with the time of each, Now().
+ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID" with the time of
+each, Now().
 """
 import os
 import sys
@@ -204,7 +205,7 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
     def Calls(self):
-        return [what for what, _ in calls]
+        return [what for what, _ in calls if not what.startswith("SessionNew")]
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="a(sd)")
     def CallTimes(self):
