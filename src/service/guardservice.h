@@ -103,7 +103,10 @@ private:
     void removeSession(const QString& id);
     // The caller's guarded session, or null (an error reply is then sent).
     Session* callerSession();
-    // Whether a call beyond the child's own play methods is answered now; else an error reply.
+    // Whether a call beyond the child's own session's play methods is answered now; else an
+    // error reply. The password methods of a session have the password gate instead, which
+    // answers at once what it will not check, so that a flood of them cannot starve the
+    // parent's own "Вход" out of the same uid's allowance.
     bool admitted(const Session* s);
     // Answers the current call later, through the password gate: `answer` gets whether the
     // password was right. False, with nothing queued, when it cannot wait there.
