@@ -10,8 +10,8 @@ org.freedesktop.timedate1: SetTime recorded, never done.
 The test steers it through org.morvaline.Test on /org/morvaline/Test: AddSession(id, uid,
 name), AddSessionOfClass(id, uid, name, class), RemoveSession(id), Unplace(uid, on),
 SetPowerMode(mode), Sleep(start), Calls() -> the recorded requests, one text each (refused
-ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID" with the time of
-each, Now().
+ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID", "Sleep" and
+"Resume" with the time of each, Now().
 """
 import os
 import sys
@@ -28,6 +28,7 @@ SESSION = "org.freedesktop.login1.Session"
 PROPS = "org.freedesktop.DBus.Properties"
 
 calls = []  # (what, monotonic time)
+events = []  # the same for what the stand-in itself did: sessions, sleep
 sessions = {}  # id -> Session
 unplaced = set()  # uids whose processes belong to no session
 power = {"mode": ""}  # "", "busy" (a suspend under way), "inhibited" (a child's block lock)
@@ -180,7 +181,7 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="suss", out_signature="")
     def AddSessionOfClass(self, sid, uid, name, cls):
-        record(f"SessionNew {sid}")
+        events.append((f"SessionNew {sid}", time.monotonic()))
         sessions[sid] = Session(self.bus, sid, uid, name, cls)
         self.manager.SessionNew(sid, dbus.ObjectPath(sessions[sid].path))
 
@@ -201,16 +202,17 @@ class Control(dbus.service.Object):
 
     @dbus.service.method("org.morvaline.Test", in_signature="b", out_signature="")
     def Sleep(self, start):
+        events.append(("Sleep" if start else "Resume", time.monotonic()))
         self.manager.PrepareForSleep(start)
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
     def Calls(self):
-        return [what for what, _ in calls if not what.startswith("SessionNew")]
+        return [what for what, _ in calls]
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="a(sd)")
     def CallTimes(self):
-        """The requests with the stand-in's monotonic time of each."""
-        return calls
+        """The requests and the stand-in's own events, with the monotonic time of each."""
+        return sorted(calls + events, key=lambda c: c[1])
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="d")
     def Now(self):

@@ -411,7 +411,8 @@ class Attacks(RigCase):
         time.sleep(0.5)
         answer, took = self.enter_timed(PASSWORD)
         self.assertFalse(answer)
-        self.assertLess(took, 2.5)
+        # Queued, it would have come after the waiting one's 4 s and a pause of its own.
+        self.assertLess(took, 3.5)
         self.assertFalse(json.loads(waiting.communicate(timeout=LIMIT)[0]))
         with open(count_file) as f:
             self.assertEqual(f.read(), "5\n")
@@ -553,12 +554,14 @@ class Hardened(RigCase):
         rig.control("SetPowerMode", "busy")
         self.assertTrue(rig.child("PowerOff"))
         self.assertTrue(wait_for(lambda: any(c.startswith("refused") for c in rig.calls())))
-        # Up again: asked for at once, not after the next retry.
+        # Up again: asked for at once, not after the next retry (5 s on).
         rig.control("SetPowerMode", "")
-        began = time.monotonic()
         rig.control("Sleep", False)
         self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
-        self.assertLess(time.monotonic() - began, 4)
+        times = rig.control("CallTimes")
+        resumed = next(t for what, t in times if what == "Resume")
+        off = next(t for what, t in times if powered_off([what]))
+        self.assertLess(off - resumed, 2)
 
     def test_log_out_at_190_seconds_and_in_again(self):
         rig = self.open(speed=10)
