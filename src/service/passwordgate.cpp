@@ -1,6 +1,6 @@
 #include "passwordgate.h"
 
-#include "system/atomicfile.h"
+#include "settings/atomicfile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -79,7 +79,7 @@ void PasswordGate::storeCount(const User& u) {
         QFile::remove(u.countFile);
         return;
     }
-    if (!sys::WriteFileAtomically(u.countFile, QByteArray::number(u.wrong) + '\n', &error))
+    if (!WriteFileAtomically(u.countFile, QByteArray::number(u.wrong) + '\n', &error))
         qCWarning(lcPassword).noquote() << "cannot keep the count of wrong passwords:" << error;
 }
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "system/atomicfile.h"
+#include "atomicfile.h"
 
 namespace morvaline {
 
@@ -32,7 +32,7 @@ void DecodeSettings(const QByteArray& bytes, SettingsTable& table) {
 }
 
 bool SettingsStore::writeFile(const SettingsTable& source) {
-    return sys::WriteFileAtomically(settingsPath_, EncodeSettings(source), &error_);
+    return WriteFileAtomically(settingsPath_, EncodeSettings(source), &error_);
 }
 
 bool SettingsStore::EnsureSettingsFile(const QString& folder) {

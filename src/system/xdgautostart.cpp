@@ -1,6 +1,6 @@
 #include "xdgautostart.h"
 
-#include "atomicfile.h"
+#include "settings/atomicfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace morvaline::sys {
+namespace morvaline {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
-}  // namespace morvaline::sys
+}  // namespace morvaline
