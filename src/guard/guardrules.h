@@ -2,6 +2,7 @@
 
 #include "settings/settingstable.h"
 #include "timerules/checkaccess.h"
+#include "timerules/settingsedit.h"
 
 #include <QObject>
 #include <QString>
@@ -10,36 +11,12 @@
 
 namespace morvaline::guard {
 
-// The settings dialog's values as the parent typed and chose them.
-struct SettingsInput {
-    QString from;
-    QString to;
-    QString duration;
-    bool resetRemaining = true;
-    bool autoStart = true;
-    bool clockLock = false;
-};
-
-// What applying the dialog's values or storing a password gave. The numbers travel on the bus.
-enum class SettingsAnswer : int {
-    NotAllowed = -1,
-    Stored = 0,
-    FromTooShort = 1,
-    ToTooShort = 2,
-    DurationTooShort = 3,
-    FromNotBeforeTo = 4,
-    DurationTooLong = 5,
-    SaveFailed = 6,
-    BadPassword = 7,
-};
-
-// The first fault of the values, in the order the parent is told of them; Stored when none.
-// Five characters that are no valid HH.MM count as too short.
-SettingsAnswer CheckSettingsInput(const SettingsInput& input);
-// Writes checked values into the table; the day's play time is refilled when asked.
-void ApplySettingsInput(const SettingsInput& input, SettingsTable& table);
-// A password exactly as the password boxes would let it be typed.
-bool ValidPassword(const QString& password);
+// The settings edit is the core's; the windows know its names from here.
+using morvaline::ApplySettingsInput;
+using morvaline::CheckSettingsInput;
+using morvaline::SettingsAnswer;
+using morvaline::SettingsInput;
+using morvaline::ValidPassword;
 
 // The guard's rules as the windows see them: the access check, the play account, the start
 // deadline, the password gate, the settings, the clock lock and the power requests. Either in

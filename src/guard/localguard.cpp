@@ -87,30 +87,16 @@ void LocalGuard::checkPassword(GateAction, const QString& password, Answer answe
 }
 
 SettingsAnswer LocalGuard::applySettings(const SettingsInput& input) {
-    if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
-        return fault;
-    SettingsTable& table = store_.table;
-    const SettingsTable before = table;
-    ApplySettingsInput(input, table);
-    if (!saveOrReport()) {
-        // Memory stays what the file holds.
-        table = before;
-        return SettingsAnswer::SaveFailed;
-    }
+    const SettingsAnswer answer =
+        ApplySettings(input, store_.table, [this] { return saveOrReport(); });
     // Only stored settings reach the autostart entry, so a failure leaves nothing behind.
-    sys::SetAutoStart(platform_.autoStart, input.autoStart, programPath_);
-    return SettingsAnswer::Stored;
+    if (answer == SettingsAnswer::Stored)
+        sys::SetAutoStart(platform_.autoStart, input.autoStart, programPath_);
+    return answer;
 }
 
 SettingsAnswer LocalGuard::storePassword(const QString& password) {
-    SettingsTable& table = store_.table;
-    const QString before = table[Password];
-    table[Password] = password;
-    if (!saveOrReport()) {
-        table[Password] = before;
-        return SettingsAnswer::SaveFailed;
-    }
-    return SettingsAnswer::Stored;
+    return StorePassword(password, store_.table, [this] { return saveOrReport(); });
 }
 
 void LocalGuard::clockTick(bool settingsOpen) {

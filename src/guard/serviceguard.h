@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guardrules.h"
+#include "protocol/names.h"
 #include "system/clock.h"
 
 #include <QDBusConnection>
@@ -8,9 +9,9 @@
 
 namespace morvaline::guard {
 
-inline constexpr char kServiceName[] = "org.morvaline.Guard1";
-inline constexpr char kObjectPath[] = "/org/morvaline/Guard1";
-inline constexpr char kInterface[] = "org.morvaline.Guard1";
+using protocol::kInterface;
+using protocol::kObjectPath;
+using protocol::kServiceName;
 
 // Whether the guard service is on this bus or can be started by it.
 bool ServiceInstalled(const QDBusConnection& bus);

@@ -4,6 +4,7 @@
 #include "system/clockchanges.h"
 #include "system/power.h"
 #include "timerules/keyfilters.h"
+#include "timerules/settingsedit.h"
 #include "useraccount.h"
 
 #include <QDBusConnectionInterface>
@@ -434,32 +435,21 @@ void GuardService::CloseSettings(bool confirmed) {
 int GuardService::ApplySettings(const QString& password, const QString& from, const QString& to,
                                 const QString& duration, bool resetRemaining, bool autoStart,
                                 bool clockLock) {
-    using guard::SettingsAnswer;
     Session* s = callerSession();
     if ((!s && !admitted(s)) || !s)
         return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
-    const guard::SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
+    const SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
     withPassword(*s, password, [this, user, input](bool right) -> QVariantList {
         UserAccount* a = accounts_.value(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
-        if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
-            return {int(fault)};
-        SettingsTable& t = a->store().table;
-        const SettingsTable before = t;
-        ApplySettingsInput(input, t);
-        if (!a->save()) {
-            t = before;
-            return {int(SettingsAnswer::SaveFailed)};
-        }
-        return {int(SettingsAnswer::Stored)};
+        return {int(morvaline::ApplySettings(input, a->store().table, [a] { return a->save(); }))};
     });
     return int(SettingsAnswer::NotAllowed);
 }
 
 int GuardService::StorePassword(const QString& password, const QString& newPassword) {
-    using guard::SettingsAnswer;
     Session* s = callerSession();
     if ((!s && !admitted(s)) || !s || newPassword.size() > kPasswordMaxLength)
         return int(SettingsAnswer::NotAllowed);
@@ -468,16 +458,8 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
         UserAccount* a = accounts_.value(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
-        if (!guard::ValidPassword(newPassword))
-            return {int(SettingsAnswer::BadPassword)};
-        SettingsTable& t = a->store().table;
-        const QString before = t[Password];
-        t[Password] = newPassword;
-        if (!a->save()) {
-            t[Password] = before;
-            return {int(SettingsAnswer::SaveFailed)};
-        }
-        return {int(SettingsAnswer::Stored)};
+        return {int(
+            morvaline::StorePassword(newPassword, a->store().table, [a] { return a->save(); }))};
     });
     return int(SettingsAnswer::NotAllowed);
 }

@@ -2,9 +2,9 @@
 
 #include "callers.h"
 #include "deadlinewatch.h"
-#include "guard/serviceguard.h"
 #include "logind.h"
 #include "passwordgate.h"
+#include "protocol/names.h"
 #include "settings/settingsstore.h"
 #include "timerules/clockguard.h"
 
@@ -29,8 +29,8 @@ namespace morvaline::service {
 
 class UserAccount;
 
-using guard::kObjectPath;
-using guard::kServiceName;
+using protocol::kObjectPath;
+using protocol::kServiceName;
 
 // The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1. Each
 // caller is known by the bus (its uid) and logind (its session), never by what it says; only a

@@ -1,9 +1,9 @@
-#include "guardrules.h"
+#include "settingsedit.h"
 
-#include "timerules/clocktext.h"
-#include "timerules/keyfilters.h"
+#include "clocktext.h"
+#include "keyfilters.h"
 
-namespace morvaline::guard {
+namespace morvaline {
 
 SettingsAnswer CheckSettingsInput(const SettingsInput& input) {
     const struct {
@@ -38,4 +38,30 @@ bool ValidPassword(const QString& password) {
     return TypePassword(password) == password;
 }
 
-}  // namespace morvaline::guard
+SettingsAnswer ApplySettings(const SettingsInput& input, SettingsTable& table,
+                             const SaveTable& save) {
+    if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
+        return fault;
+    const SettingsTable before = table;
+    ApplySettingsInput(input, table);
+    if (!save()) {
+        // Memory stays what the file holds.
+        table = before;
+        return SettingsAnswer::SaveFailed;
+    }
+    return SettingsAnswer::Stored;
+}
+
+SettingsAnswer StorePassword(const QString& password, SettingsTable& table, const SaveTable& save) {
+    if (!ValidPassword(password))
+        return SettingsAnswer::BadPassword;
+    const QString before = table[Password];
+    table[Password] = password;
+    if (!save()) {
+        table[Password] = before;
+        return SettingsAnswer::SaveFailed;
+    }
+    return SettingsAnswer::Stored;
+}
+
+}  // namespace morvaline
