@@ -2,6 +2,7 @@
 #include "guard/serviceguard.h"
 #include "guardapp.h"
 #include "system/linuxbackend.h"
+#include "timerules/logging.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -16,15 +17,14 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!guard::ServiceInstalled(bus)) {
-        QTextStream(stderr) << "morvaline: the guard service is not installed; this guard is not "
-                               "protected (this account can end it and read its settings)"
-                            << Qt::endl;
+        qCWarning(lcRules) << "the guard service is not installed; this guard is not protected "
+                              "(this account can end it and read its settings)";
         return RunGuard(app, platform, QStringLiteral("morvaline"));
     }
     auto rules = std::make_unique<guard::ServiceGuard>(bus, platform.clock, platform.beeper);
     if (!rules->load()) {
         // The service keeps its own deadline for this session; the window cannot help it.
-        QTextStream(stderr) << "morvaline: the guard service does not answer" << Qt::endl;
+        qCWarning(lcRules) << "the guard service does not answer";
         return 1;
     }
     // Nothing to guard: a user the parent did not put under the guard, or a freed session.

@@ -1,6 +1,7 @@
 #include "localguard.h"
 
 #include "system/systemcontrol.h"
+#include "timerules/logging.h"
 
 #include <QTextStream>
 
@@ -33,7 +34,7 @@ AccessResult LocalGuard::access() {
 bool LocalGuard::saveOrReport() {
     if (store_.SaveSettings())
         return true;
-    QTextStream(stderr) << "morvaline: " << store_.error() << Qt::endl;
+    qCWarning(lcRules).noquote() << store_.error();
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "serviceguard.h"
+#include "timerules/logging.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -41,8 +42,7 @@ QDBusMessage ServiceGuard::call(const QString& method, const QVariantList& args,
     QDBusMessage reply = bus_.call(message, mode_, timeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         error_ = reply.errorMessage();
-        QTextStream(stderr) << "morvaline: the guard service: " << method << ": " << error_
-                            << Qt::endl;
+        qCWarning(lcRules).noquote() << "the guard service:" << method << ":" << error_;
     }
     return reply;
 }

@@ -1,5 +1,6 @@
 #include "guardservice.h"
 
+#include "logging.h"
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
 #include "system/power.h"
@@ -17,8 +18,6 @@
 #include <algorithm>
 
 namespace morvaline::service {
-
-Q_LOGGING_CATEGORY(lcService, "morvalined", QtInfoMsg)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "useraccount.h"
 
+#include "logging.h"
 #include "settings/settingstable.h"
 
 #include <QDir>
@@ -100,7 +101,7 @@ bool UserAccount::save() {
         stamp_ = FileStamp{info.lastModified(), info.size()};
         return true;
     }
-    QTextStream(stderr) << "morvalined: " << user_ << ": " << store_.error() << Qt::endl;
+    qCWarning(lcService).noquote() << user_ << ":" << store_.error();
     return false;
 }
 

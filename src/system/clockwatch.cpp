@@ -1,4 +1,5 @@
 #include "clockwatch.h"
+#include "logging.h"
 
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -15,8 +16,8 @@ namespace morvaline::sys {
 ClockWatch::ClockWatch(QObject* parent) : ClockChanges(parent) {
     fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ < 0 || !arm()) {
-        QTextStream(stderr) << "no clock-change events from the kernel: " << std::strerror(errno)
-                            << Qt::endl;
+        qCWarning(lcSystem).noquote()
+            << "no clock-change events from the kernel:" << std::strerror(errno);
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;

@@ -1,4 +1,5 @@
 #include "linuxclocksetter.h"
+#include "logging.h"
 
 #include <QDBusMessage>
 #include <QTextStream>
@@ -22,8 +23,8 @@ bool LinuxClockSetter::setWallMs(qint64 msSinceEpoch) {
     const QDBusMessage reply = bus_.call(message, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    QTextStream(stderr) << "morvaline: setting the clock refused: " << reply.errorName() << ' '
-                        << reply.errorMessage() << Qt::endl;
+    qCWarning(lcSystem).noquote() << "setting the clock refused:" << reply.errorName()
+                                  << reply.errorMessage();
     return false;
 }
 

@@ -1,8 +1,7 @@
 #include "linuxpower.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
-#include <QTextStream>
+#include "logging.h"
 
 namespace morvaline::sys {
 
@@ -27,9 +26,8 @@ bool LinuxPower::call(const QString& method, const QVariantList& args, QString* 
         return true;
     if (errorName)
         *errorName = reply.errorName();
-    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << method
-                        << " refused: " << reply.errorName() << ' ' << reply.errorMessage()
-                        << Qt::endl;
+    qCWarning(lcSystem).noquote() << method << "refused:" << reply.errorName()
+                                  << reply.errorMessage();
     return false;
 }
 

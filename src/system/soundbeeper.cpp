@@ -1,4 +1,5 @@
 #include "soundbeeper.h"
+#include "logging.h"
 
 #include <canberra.h>
 
@@ -28,7 +29,7 @@ bool SoundBeeper::open() {
                             nullptr);
     const int opened = ca_context_open(context_);
     if (opened != CA_SUCCESS) {
-        qWarning().noquote() << "morvaline: no sound server for warnings:" << ca_strerror(opened);
+        qCWarning(lcSystem).noquote() << "no sound server for warnings:" << ca_strerror(opened);
         ca_context_destroy(context_);
         context_ = nullptr;
         failed_ = true;

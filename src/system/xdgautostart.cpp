@@ -1,4 +1,5 @@
 #include "xdgautostart.h"
+#include "logging.h"
 
 #include "settings/atomicfile.h"
 
@@ -78,7 +79,7 @@ bool XdgAutoStart::write(bool on, const QString& program) {
         return false;
     QString error;
     if (!WriteFileAtomically(path_, AutoStartEntry(on, program), &error)) {
-        QTextStream(stderr) << "morvaline: " << error << Qt::endl;
+        qCWarning(lcSystem).noquote() << error;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "checkaccess.h"
+#include "logging.h"
 
 #include "clocktext.h"
 
@@ -111,7 +112,7 @@ AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
         table[RemainingToday] = QString::number(ClockSlot(table, DailyDuration).totalSeconds());
         table[LastDate] = today;
         if (!store.SaveSettings())
-            QTextStream(stderr) << "morvaline: " << store.error() << Qt::endl;
+            qCWarning(lcRules).noquote() << store.error();
     }
 
     const QTime time = now.time();
