@@ -199,36 +199,31 @@ class GuardCommand(unittest.TestCase):
             self.assertEqual(f.read(), b'"MAMA7"\r\n' + DEFAULT_REST)
 
     def test_the_password_is_read_as_getpass_reads_it(self):
-        """Through a terminal: echo off before the prompt, what is typed ahead kept."""
+        """Through a terminal: what is typed ahead is kept, and the echo is off at the prompt."""
+        import termios
         master, slave = os.openpty()
-        # Typed at once, before the prompt has even come.
-        os.write(master, b"MAMA7\nMAMA7\n")
+        # The first password typed at once, before the prompt has even come.
+        os.write(master, b"MAMA7\n")
         cmd = subprocess.Popen([MORVALINED, "--guard", USER, "--state-dir", self.state,
                                 "--config-home", self.config], stdin=slave, stdout=slave,
                                stderr=slave, start_new_session=True)
-        seen = b""
-        echo_at_prompt = []
         try:
-            import termios
-            deadline = time.monotonic() + 60
-            while b"is guarded" not in seen and time.monotonic() < deadline:
-                ready, _, _ = select.select([master], [], [], 1)
-                if not ready:
-                    if cmd.poll() is not None:
-                        break
-                    continue
-                chunk = os.read(master, 4096)
-                seen += chunk
-                if chunk.endswith(b"Password: ") or chunk.endswith(b"Again: "):
-                    echo_at_prompt.append(bool(termios.tcgetattr(slave)[3] & termios.ECHO))
+            # Kept, not thrown away: the second prompt comes without more typing.
+            seen = read_until(master, (b"Again: ",))
+            self.assertIn(b"Again: ", seen)
+            # It waits there for the second line: the echo is off.
+            self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO)
+            # Typed at once after the prompt: not shown.
+            os.write(master, b"MAMA7\n")
+            rest = read_until(master, (b"is guarded",))
+            self.assertIn(b"is guarded", rest)
+            self.assertNotIn(b"MAMA7", rest)
         finally:
             if cmd.poll() is None:
                 cmd.kill()
             cmd.wait()
             os.close(master)
             os.close(slave)
-        self.assertIn(b"is guarded", seen, seen)
-        self.assertNotIn(True, echo_at_prompt)
         with open(self.file, "rb") as f:
             self.assertEqual(f.read(), b'"MAMA7"\r\n' + DEFAULT_REST)
 
