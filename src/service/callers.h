@@ -40,7 +40,6 @@ public:
     const QString& displayOf(Caller& caller);
     // Whether one more call of this uid beyond its own play methods is answered now.
     bool admit(uint uid);
-    int known() const { return int(callers_.size()); }
 
 private Q_SLOTS:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

@@ -8,12 +8,9 @@
 #include "timerules/settingsedit.h"
 #include "useraccount.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -57,9 +54,8 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
         else
             checkDeadlines();
     });
-    nearest_.setSingleShot(true);
-    nearest_.setTimerType(Qt::PreciseTimer);
-    connect(&nearest_, &QTimer::timeout, this, &GuardService::checkDeadlines);
+    // The watch's timer is the deadlines' one timer: it tells this thread, and acts itself
+    // only when this thread does not.
     connect(&watch_, &DeadlineWatch::due, this, &GuardService::checkDeadlines);
     powerRetry_.setSingleShot(true);
     connect(&powerRetry_, &QTimer::timeout, this, &GuardService::askForPower);
@@ -203,12 +199,6 @@ void GuardService::scheduleDeadlines() {
             take(a->endMs());
     }
     watch_.setDue(nearest);
-    if (!nearest) {
-        nearest_.stop();
-        return;
-    }
-    const qint64 wait = *nearest - clock_.monotonicMs();
-    nearest_.start(int(std::clamp<qint64>(wait, 0, 24LL * 3600 * 1000)));
 }
 
 void GuardService::checkDeadlines() {
@@ -263,29 +253,27 @@ void GuardService::askForPower() {
     powerRetry_.start(accepted ? kPowerRecheckMs : kPowerRetryMs);
 }
 
-GuardService::Session* GuardService::callerSession() {
+GuardService::Session* GuardService::callerSession(Allowance allowance) {
     Callers::Caller* caller = callers_.of(message().service());
-    if (!caller)
+    Session* s = caller ? guardedSessionOf(*caller) : nullptr;
+    if ((!s || allowance == Allowance::Counted) &&
+        !callers_.admit(caller ? caller->uid : uint(-1))) {
+        sendErrorReply(kLimitsExceeded, QStringLiteral("Too many calls; try again later"));
         return nullptr;
+    }
+    return s;
+}
+
+GuardService::Session* GuardService::guardedSessionOf(Callers::Caller& caller) {
     auto mine = [&](const QString& id) -> Session* {
         auto it = sessions_.find(id);
-        return !id.isEmpty() && it != sessions_.end() && it->uid == caller->uid ? &*it : nullptr;
+        return !id.isEmpty() && it != sessions_.end() && it->uid == caller.uid ? &*it : nullptr;
     };
-    if (Session* s = mine(caller->session))
+    if (Session* s = mine(caller.session))
         return s;
     // Outside any guarded session of its own (started by the user's service manager, as
     // GNOME and KDE start autostart programs): the user's graphical session.
-    return mine(callers_.displayOf(*caller));
-}
-
-bool GuardService::admitted(const Session* s) {
-    Q_UNUSED(s);
-    const Callers::Caller* caller = callers_.of(message().service());
-    const uint uid = caller ? caller->uid : uint(-1);
-    if (callers_.admit(uid))
-        return true;
-    sendErrorReply(kLimitsExceeded, QStringLiteral("Too many calls; try again later"));
-    return false;
+    return mine(callers_.displayOf(caller));
 }
 
 QString GuardService::countFileOf(const QString& user) const {
@@ -312,11 +300,8 @@ bool GuardService::withPassword(const Session& s, const QString& password,
 
 QVariantMap GuardService::GetState() {
     Session* s = callerSession();
-    if (!s) {
-        if (!admitted(s))
-            return {};
+    if (!s)
         return {{QStringLiteral("guarded"), false}};
-    }
     UserAccount* a = accounts_.value(s->user);
     const AccessResult access = a->access();
     const SettingsTable& t = a->store().table;
@@ -338,8 +323,6 @@ QVariantMap GuardService::GetState() {
 
 bool GuardService::StartPlay() {
     Session* s = callerSession();
-    if (!s && !admitted(s))
-        return false;
     if (!s || s->free || poweringOff_)
         return false;
     UserAccount* a = accounts_.value(s->user);
@@ -353,8 +336,6 @@ bool GuardService::StartPlay() {
 
 qlonglong GuardService::PausePlay() {
     Session* s = callerSession();
-    if (!s && !admitted(s))
-        return 0;
     if (!s)
         return 0;
     UserAccount* a = accounts_.value(s->user);
@@ -365,7 +346,7 @@ qlonglong GuardService::PausePlay() {
 
 bool GuardService::Enter(const QString& password) {
     Session* s = callerSession();
-    if ((!s && !admitted(s)) || !s)
+    if (!s)
         return false;
     const QString id = s->id;
     withPassword(*s, password, [this, id](bool right) -> QVariantList {
@@ -384,7 +365,7 @@ bool GuardService::Enter(const QString& password) {
 
 bool GuardService::OpenSettings(const QString& password) {
     Session* s = callerSession();
-    if ((!s && !admitted(s)) || !s)
+    if (!s)
         return false;
     const QString id = s->id;
     const QString owner = message().service();
@@ -418,8 +399,8 @@ void GuardService::settingsOwnerGone(const QString& name) {
 }
 
 void GuardService::CloseSettings(bool confirmed) {
-    Session* s = callerSession();
-    if (!admitted(s) || !s || s->settingsOwner != message().service())
+    Session* s = callerSession(Allowance::Counted);
+    if (!s || s->settingsOwner != message().service())
         return;
     s->settingsOwner.clear();
     if (confirmed)
@@ -435,7 +416,7 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
                                 const QString& duration, bool resetRemaining, bool autoStart,
                                 bool clockLock) {
     Session* s = callerSession();
-    if ((!s && !admitted(s)) || !s)
+    if (!s)
         return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
     const SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
@@ -450,7 +431,7 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
 
 int GuardService::StorePassword(const QString& password, const QString& newPassword) {
     Session* s = callerSession();
-    if ((!s && !admitted(s)) || !s || newPassword.size() > kPasswordMaxLength)
+    if (!s || newPassword.size() > kPasswordMaxLength)
         return int(SettingsAnswer::NotAllowed);
     const QString user = s->user;
     withPassword(*s, password, [this, user, newPassword](bool right) -> QVariantList {
@@ -464,16 +445,16 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
 }
 
 bool GuardService::PowerOff() {
-    Session* s = callerSession();
-    if (!admitted(s) || !s)
+    Session* s = callerSession(Allowance::Counted);
+    if (!s)
         return false;
     endComputer(false);
     return true;
 }
 
 bool GuardService::Reboot() {
-    Session* s = callerSession();
-    if (!admitted(s) || !s)
+    Session* s = callerSession(Allowance::Counted);
+    if (!s)
         return false;
     endComputer(true);
     return true;

@@ -101,13 +101,15 @@ private:
 
     void addSession(const LoginSession& login);
     void removeSession(const QString& id);
-    // The caller's guarded session, or null (an error reply is then sent).
-    Session* callerSession();
-    // Whether a call beyond the child's own session's play methods is answered now; else an
-    // error reply. The password methods of a session have the password gate instead, which
-    // answers at once what it will not check, so that a flood of them cannot starve the
+    // Calls from outside a guarded session, and the Counted ones from inside, use up the
+    // caller's uid's allowance. A session's play and password methods do not: the password
+    // gate answers at once what it will not check, so a flood of them cannot starve the
     // parent's own "Вход" out of the same uid's allowance.
-    bool admitted(const Session* s);
+    enum class Allowance { SessionFree, Counted };
+    // The caller's guarded session, or null; past the allowance, null with an error reply
+    // sent (the slot's own return value is then not sent).
+    Session* callerSession(Allowance allowance = Allowance::SessionFree);
+    Session* guardedSessionOf(Callers::Caller& caller);
     // Answers the current call later, through the password gate: `answer` gets whether the
     // password was right. False, with nothing queued, when it cannot wait there.
     bool withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
@@ -116,7 +118,7 @@ private:
     int offSeconds(const Session& s) const;
     void updateDeadline(Session& s);
     void updateDeadlines(const QString& user);
-    // The nearest deadline to the timer and the watch.
+    // The nearest deadline to the watch, whose timer tells this thread when it comes.
     void scheduleDeadlines();
     void checkDeadlines();
     // Every period saved, every deadline stopped, then the power-off (or restart) asked for
@@ -137,7 +139,6 @@ private:
     std::unique_ptr<sys::Beeper> silent_;
     ClockGuard clockGuard_;
     QTimer rebaseline_;
-    QTimer nearest_;
     QTimer powerRetry_;
     DeadlineWatch watch_;
     QHash<QString, Session> sessions_;

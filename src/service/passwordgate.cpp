@@ -30,10 +30,6 @@ PasswordGate::User& PasswordGate::user(const QString& name, const QString& count
     return u;
 }
 
-int PasswordGate::wrongInARow(const QString& name, const QString& countFile) {
-    return user(name, countFile).wrong;
-}
-
 bool PasswordGate::submit(const QDBusConnection& bus, const QDBusMessage& call, const QString& name,
                           const QString& countFile, std::function<bool()> isRight, Check answer) {
     User& u = user(name, countFile);

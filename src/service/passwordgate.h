@@ -33,8 +33,6 @@ public:
     // with nothing taken over, when a check of `user` already waits.
     bool submit(const QDBusConnection& bus, const QDBusMessage& call, const QString& user,
                 const QString& countFile, std::function<bool()> isRight, Check answer);
-    // Wrong passwords in a row for the user.
-    int wrongInARow(const QString& user, const QString& countFile);
 
 private:
     struct Pending {

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -13,9 +12,6 @@ namespace morvaline::service {
 
 UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
     : QObject(parent), user_(std::move(user)), folder_(std::move(folder)), clock_(clock) {
-    upTimer_.setSingleShot(true);
-    upTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&upTimer_, &QTimer::timeout, this, &UserAccount::checkTime);
     saveTimer_.setInterval(kSaveEveryMs);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
 }
@@ -57,7 +53,6 @@ bool UserAccount::startPlay() {
     leftAtStart_ = ReadSeconds(store_.table[RemainingToday]).value_or(0);
     save();
     saveTimer_.start();
-    schedule();
     return true;
 }
 
@@ -87,7 +82,6 @@ qint64 UserAccount::pausePlay() {
         return remaining();
     const qint64 left = remaining();
     playing_ = false;
-    upTimer_.stop();
     saveTimer_.stop();
     save();
     return left;
@@ -105,21 +99,11 @@ bool UserAccount::save() {
     return false;
 }
 
-void UserAccount::schedule() {
-    // Wakes only when the time is up (the monotonic clock stands still in suspend, and so
-    // does the count).
-    const qint64 left = remaining();
-    const qint64 dueMs = std::max<qint64>(0, left * 1000 - carryMs_);
-    upTimer_.start(int(std::min<qint64>(dueMs, 24LL * 3600 * 1000)));
-}
-
 void UserAccount::checkTime() {
     if (!playing_)
         return;
-    if (remaining() > 0) {
-        schedule();
-        return;
-    }
+    if (remaining() > 0)
+        return;  // early: the service looks again at endMs()
     store_.table[RemainingToday] = QStringLiteral("0");
     playing_ = false;
     saveTimer_.stop();

@@ -45,15 +45,13 @@ public:
     // Saves what is left (the period goes on).
     bool save();
 
-    // At the end of a running period: time up is said, else the next check is planned.
+    // At endMs() (the service's deadlines wake for it): time up is said.
     void checkTime();
 
 Q_SIGNALS:
     void timeUp();
 
 private:
-    void schedule();
-
     QString user_;
     QString folder_;
     const sys::Clock& clock_;
@@ -69,7 +67,6 @@ private:
     };
     bool loaded_ = false;
     FileStamp stamp_;
-    QTimer upTimer_;
     QTimer saveTimer_;
 };
 
