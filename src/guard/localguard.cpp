@@ -15,7 +15,8 @@ LocalGuard::LocalGuard(SettingsStore& store, sys::Platform platform, const QStri
       programPath_(programPath),
       processEvents_(processEvents),
       clockGuard_(platform.clock, platform.clockSetter, platform.beeper,
-                  [this](const QString& text) { Q_EMIT clockNotice(text); }) {
+                  [this](const QString& text) { Q_EMIT clockNotice(text); }),
+      account_(store.table) {
     connect(&platform.clockChanges, &sys::ClockChanges::clockSet, this, &GuardRules::clockSet);
 }
 
@@ -28,7 +29,10 @@ bool LocalGuard::firstUse() const {
 }
 
 AccessResult LocalGuard::access() {
-    return CheckAccess(store_, platform_.clock);
+    const AccessResult result = CheckAccess(store_.table, platform_.clock);
+    if (result.NewDay)
+        saveOrReport();
+    return result;
 }
 
 bool LocalGuard::saveOrReport() {
@@ -41,46 +45,33 @@ bool LocalGuard::saveOrReport() {
 bool LocalGuard::startPlay() {
     if (!access().Allowed)
         return false;
-    // Whole seconds are counted from the period's own start, so the part of a second that a
-    // pause cut off is carried into the next period instead of being given away.
-    StartMs = platform_.clock.monotonicMs() - CarryMs;
-    LeftAtStart = ReadSeconds(store_.table[RemainingToday]).value_or(0);
-    playing_ = true;
+    account_.start(platform_.clock.monotonicMs());
     return true;
 }
 
-qint64 LocalGuard::updateRemaining() {
-    const PlayCount count =
-        CountPlay(store_.table, LeftAtStart, StartMs, platform_.clock.monotonicMs());
-    CarryMs = count.carryMs;
-    return count.left;
-}
-
 qint64 LocalGuard::playTick() {
-    const qint64 left = updateRemaining();
-    // The cadence runs on across pauses, so a new period does not save at once.
-    if (SaveCountdown <= 0) {
-        SaveCountdown = kSaveEveryTicks;
+    const qint64 left = account_.count(platform_.clock.monotonicMs());
+    if (account_.saveDueOnTick())
         saveOrReport();
-    }
-    --SaveCountdown;
     if (left <= 0) {
-        playing_ = false;
+        account_.pause(platform_.clock.monotonicMs());
         saveOrReport();
     }
     return left;
 }
 
 void LocalGuard::savePlay() {
-    if (!playing_)
+    if (!account_.playing())
         return;
-    updateRemaining();
+    account_.count(platform_.clock.monotonicMs());
     saveOrReport();
 }
 
 void LocalGuard::pausePlay() {
-    savePlay();
-    playing_ = false;
+    if (!account_.playing())
+        return;
+    account_.pause(platform_.clock.monotonicMs());
+    saveOrReport();
 }
 
 void LocalGuard::checkPassword(GateAction, const QString& password, Answer answer) {

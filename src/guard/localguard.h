@@ -4,6 +4,7 @@
 #include "settings/settingsstore.h"
 #include "system/platform.h"
 #include "timerules/clockguard.h"
+#include "timerules/playaccount.h"
 
 #include <functional>
 
@@ -15,9 +16,6 @@ class LocalGuard : public GuardRules {
     Q_OBJECT
 
 public:
-    static constexpr int kOffSeconds = 200;
-    static constexpr int kSaveEveryTicks = 240;  // about once a minute at 250 ms
-
     // `programPath` and `processEvents` are read when needed; their owner keeps them.
     LocalGuard(SettingsStore& store, sys::Platform platform, const QString& programPath,
                const std::function<void()>& processEvents, QObject* parent = nullptr);
@@ -33,9 +31,9 @@ public:
     qint64 playTick() override;
     void savePlay() override;
     void pausePlay() override;
-    bool playing() const override { return playing_; }
+    bool playing() const override { return account_.playing(); }
 
-    int deadlineStart() const override { return kOffSeconds; }
+    int deadlineStart() const override { return kStartDeadlineSeconds; }
     int deadlineAfterTick(int shown) override { return shown - 1; }
 
     void checkPassword(GateAction action, const QString& password, Answer answer) override;
@@ -48,23 +46,16 @@ public:
 
     // Saves the table; a failure is told on standard error and the table in memory stays.
     bool saveOrReport();
-
-    // The play account: monotonic milliseconds at the start of the period, moved back by the
-    // part of a second that earlier periods played but did not count yet.
-    qint64 StartMs = 0;
-    qint64 LeftAtStart = 0;
-    qint16 SaveCountdown = 0;
-    qint64 CarryMs = 0;
+    // Ticks until the running account's next save.
+    int ticksToSave() const { return account_.ticksToSave(); }
 
 private:
-    qint64 updateRemaining();
-
     SettingsStore& store_;
     sys::Platform platform_;
     const QString& programPath_;
     const std::function<void()>& processEvents_;
     ClockGuard clockGuard_;
-    bool playing_ = false;
+    PlayAccount account_;
 };
 
 }  // namespace morvaline::guard

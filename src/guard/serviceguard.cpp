@@ -1,5 +1,6 @@
 #include "serviceguard.h"
 #include "timerules/logging.h"
+#include "timerules/playaccount.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -112,7 +113,7 @@ qint64 ServiceGuard::playTick() {
     }
     // Whole seconds, as the service counts them: a second is gone once it has begun.
     const qint64 leftMs = leftMsAtStart_ - (clock_.monotonicMs() - startMs_);
-    const qint64 left = leftMs > 0 ? (leftMs + 999) / 1000 : -((-leftMs) / 1000);
+    const qint64 left = ShownSeconds(leftMs);
     table_[RemainingToday] = QString::number(left);
     if (left <= 0)
         playing_ = false;
@@ -127,7 +128,7 @@ void ServiceGuard::pausePlay() {
 }
 
 int ServiceGuard::deadlineStart() const {
-    return state_.value(QStringLiteral("offSeconds"), 200).toInt();
+    return state_.value(QStringLiteral("offSeconds"), kStartDeadlineSeconds).toInt();
 }
 
 int ServiceGuard::deadlineAfterTick(int shown) {

@@ -7,6 +7,7 @@
 #include "protocol/names.h"
 #include "settings/settingsstore.h"
 #include "timerules/clockguard.h"
+#include "timerules/playaccount.h"
 
 #include <QDBusContext>
 #include <QHash>
@@ -40,9 +41,8 @@ class GuardService : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.morvaline.Guard1")
 
 public:
-    static constexpr int kOffSeconds = 200;
     // The power-off comes on the tick after the counter showed 0, as the window's does.
-    static constexpr qint64 kOffMs = (kOffSeconds + 1) * 1000;
+    static constexpr qint64 kOffMs = (kStartDeadlineSeconds + 1) * 1000;
     // A refused power-off is asked for again this soon; an accepted one that did not end the
     // service after a minute, again then.
     static constexpr int kPowerRetryMs = 5000;

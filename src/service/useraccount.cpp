@@ -12,12 +12,12 @@ namespace morvaline::service {
 
 UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
     : QObject(parent), user_(std::move(user)), folder_(std::move(folder)), clock_(clock) {
-    saveTimer_.setInterval(kSaveEveryMs);
+    saveTimer_.setInterval(PlayAccount::kSaveEveryMs);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
 }
 
 bool UserAccount::load() {
-    if (playing_)
+    if (playing())
         return true;  // memory is the master copy while a period runs
     // Read again only when somebody else changed the file (the parent with --guard).
     const QFileInfo info(QDir(folder_).filePath(QLatin1String(kSettingsFileName)));
@@ -37,59 +37,43 @@ bool UserAccount::guarded() const {
 }
 
 AccessResult UserAccount::access() {
-    if (playing_)
-        remaining();
-    return CheckAccess(store_, clock_);
+    account_.count(clock_.monotonicMs());
+    const AccessResult result = CheckAccess(store_.table, clock_);
+    if (result.NewDay)
+        save();
+    return result;
 }
 
 bool UserAccount::startPlay() {
-    if (playing_)
+    if (playing())
         return true;
-    if (!CheckAccess(store_, clock_).Allowed)
+    if (!access().Allowed)
         return false;
-    playing_ = true;
-    // The part of a second that the last pause cut off is carried, not given away.
-    startMs_ = clock_.monotonicMs() - carryMs_;
-    leftAtStart_ = ReadSeconds(store_.table[RemainingToday]).value_or(0);
+    account_.start(clock_.monotonicMs());
     save();
     saveTimer_.start();
     return true;
 }
 
 qint64 UserAccount::remaining() {
-    if (!playing_)
-        return ReadSeconds(store_.table[RemainingToday]).value_or(0);
-    const PlayCount count = CountPlay(store_.table, leftAtStart_, startMs_, clock_.monotonicMs());
-    carryMs_ = count.carryMs;
-    return count.left;
+    return account_.count(clock_.monotonicMs());
 }
 
 qint64 UserAccount::remainingMs() {
-    const qint64 left = remaining();
-    if (!playing_)
-        return left * 1000 - carryMs_;
-    return leftAtStart_ * 1000 - (clock_.monotonicMs() - startMs_);
-}
-
-std::optional<qint64> UserAccount::endMs() const {
-    if (!playing_)
-        return std::nullopt;
-    return startMs_ + leftAtStart_ * 1000;
+    return account_.leftMs(clock_.monotonicMs());
 }
 
 qint64 UserAccount::pausePlay() {
-    if (!playing_)
+    if (!playing())
         return remaining();
-    const qint64 left = remaining();
-    playing_ = false;
+    const qint64 left = account_.pause(clock_.monotonicMs());
     saveTimer_.stop();
     save();
     return left;
 }
 
 bool UserAccount::save() {
-    if (playing_)
-        remaining();
+    account_.count(clock_.monotonicMs());
     if (store_.SaveSettings()) {
         const QFileInfo info(store_.SettingsPath());
         stamp_ = FileStamp{info.lastModified(), info.size()};
@@ -100,12 +84,12 @@ bool UserAccount::save() {
 }
 
 void UserAccount::checkTime() {
-    if (!playing_)
+    if (!playing())
         return;
     if (remaining() > 0)
         return;  // early: the service looks again at endMs()
+    account_.pause(clock_.monotonicMs());
     store_.table[RemainingToday] = QStringLiteral("0");
-    playing_ = false;
     saveTimer_.stop();
     save();
     Q_EMIT timeUp();

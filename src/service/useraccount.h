@@ -3,6 +3,7 @@
 #include "settings/settingsstore.h"
 #include "system/clock.h"
 #include "timerules/checkaccess.h"
+#include "timerules/playaccount.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,8 +19,6 @@ class UserAccount : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSaveEveryMs = 60 * 1000;
-
     UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent = nullptr);
 
     const QString& user() const { return user_; }
@@ -31,7 +30,7 @@ public:
     bool guarded() const;
 
     AccessResult access();
-    bool playing() const { return playing_; }
+    bool playing() const { return account_.playing(); }
     // Starts a play period if play is allowed now.
     bool startPlay();
     // Ends the period, with the time used saved; gives what is left.
@@ -41,7 +40,7 @@ public:
     // The same to the millisecond: the part of a second already played is taken off.
     qint64 remainingMs();
     // When a running period's time is up, on the monotonic clock.
-    std::optional<qint64> endMs() const;
+    std::optional<qint64> endMs() const { return account_.endMs(); }
     // Saves what is left (the period goes on).
     bool save();
 
@@ -56,10 +55,7 @@ private:
     QString folder_;
     const sys::Clock& clock_;
     SettingsStore store_;
-    bool playing_ = false;
-    qint64 startMs_ = 0;
-    qint64 leftAtStart_ = 0;
-    qint64 carryMs_ = 0;
+    PlayAccount account_{store_.table};
     struct FileStamp {
         QDateTime modified;
         qint64 size = -1;

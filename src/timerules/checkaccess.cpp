@@ -1,9 +1,6 @@
 #include "checkaccess.h"
-#include "logging.h"
 
 #include "clocktext.h"
-
-#include <QTextStream>
 
 namespace morvaline {
 
@@ -90,15 +87,7 @@ ClockValue ClockSlot(const SettingsTable& table, Slot slot) {
 
 }  // namespace
 
-PlayCount CountPlay(SettingsTable& table, qint64 leftAtStart, qint64 startMs, qint64 nowMs) {
-    const qint64 playedMs = nowMs - startMs;
-    const PlayCount count{leftAtStart - playedMs / 1000, playedMs % 1000};
-    table[RemainingToday] = QString::number(count.left);
-    return count;
-}
-
-AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
-    SettingsTable& table = store.table;
+AccessResult CheckAccess(SettingsTable& table, const sys::Clock& clock) {
     const QDateTime now = clock.localNow();
     const QString separator = clock.dateSeparator();
     const QString today = DayText(now.date(), separator);
@@ -108,11 +97,10 @@ AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
     if (!stored)
         stored = NormalizeDayText(DefaultSlot(LastDate), separator);
 
-    if (today != *stored) {
+    const bool newDay = today != *stored;
+    if (newDay) {
         table[RemainingToday] = QString::number(ClockSlot(table, DailyDuration).totalSeconds());
         table[LastDate] = today;
-        if (!store.SaveSettings())
-            qCWarning(lcRules).noquote() << store.error();
     }
 
     const QTime time = now.time();
@@ -124,7 +112,7 @@ AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock) {
         remaining = ReadSeconds(DefaultSlot(RemainingToday));
 
     return AccessResult{nowSeconds > from && nowSeconds<to&& * remaining> 0,
-                        FormatRemaining(*remaining)};
+                        FormatRemaining(*remaining), newDay};
 }
 
 }  // namespace morvaline

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settingsstore.h"
+#include "settings/settingstable.h"
 #include "system/clock.h"
 
 #include <QDate>
@@ -13,6 +13,9 @@ namespace morvaline {
 struct AccessResult {
     bool Allowed = false;
     QString RemainingText;
+    // The first look of a new day: RemainingToday was refilled and LastDate moved on; the
+    // table's owner saves it.
+    bool NewDay = false;
 };
 
 // "dd<sep>MM<sep>yy".
@@ -28,19 +31,9 @@ std::optional<qint64> ReadSeconds(const QString& text);
 // Hours, minutes and seconds, each with a leading blank or minus: " 1h  15m  0s".
 QString FormatRemaining(qint64 seconds);
 
-// A running play period counted to `nowMs` (monotonic): the whole seconds left, written into
-// the table's RemainingToday, and the part of a second played but not counted yet (carried
-// into the next period, so that pauses give no time away).
-struct PlayCount {
-    qint64 left = 0;
-    qint64 carryMs = 0;
-};
-PlayCount CountPlay(SettingsTable& table, qint64 leftAtStart, qint64 startMs, qint64 nowMs);
-
 // Whether play may start now, and the play time left today. On the first call of a new day
-// refills RemainingToday from DailyDuration, records the day in LastDate and saves; a failed
-// save is reported on standard error and the table in memory stays in force. Slots that are
-// not in their form are used as their defaults.
-AccessResult CheckAccess(SettingsStore& store, const sys::Clock& clock);
+// refills RemainingToday from DailyDuration and records the day in LastDate (and says so);
+// it saves nothing. Slots that are not in their form are used as their defaults.
+AccessResult CheckAccess(SettingsTable& table, const sys::Clock& clock);
 
 }  // namespace morvaline

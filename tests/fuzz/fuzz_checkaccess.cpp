@@ -5,8 +5,6 @@
 #include "fakes/fakeclock.h"
 #include "timerules/checkaccess.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QRegularExpression>
 
 #include <cstdint>
@@ -23,24 +21,13 @@ constexpr int kDefaultFromMinutes = 7 * 60;
 constexpr int kDefaultToMinutes = 23 * 60 + 55;
 constexpr qint64 kDefaultRemaining = 0;
 
-QString Folder() {
-    // Memory-backed when possible: a new day saves, and a disk flush per input is slow.
-    const QDir base(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                              : QDir::tempPath());
-    return base.filePath(
-        QStringLiteral("morvaline-fuzz-%1").arg(QCoreApplication::applicationPid()));
-}
-
-SettingsStore& Store() {
-    static SettingsStore* store = [] {
-        auto* s = new SettingsStore;
-        if (!s->EnsureSettingsFile(Folder()))
-            std::abort();
-        // The scratch folder goes when the run ends.
-        std::atexit([] { QDir(Folder()).removeRecursively(); });
-        return s;
-    }();
-    return *store;
+// The rule saves nothing, so one table in memory does for every input.
+struct TableHolder {
+    SettingsTable table;
+};
+TableHolder& Store() {
+    static TableHolder holder;
+    return holder;
 }
 
 // Reads input bytes in order; zeros once they run out.
@@ -101,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               clock.separator + Two(today.year() % 100);
 
     int duration = 0, from = 0, to = 0;
-    SettingsStore& store = Store();
+    TableHolder& store = Store();
     store.table[DailyDuration] = ClockSlot(in, kDefaultDurationMinutes, &duration);
     store.table[AllowedFrom] = ClockSlot(in, kDefaultFromMinutes, &from);
     store.table[AllowedTo] = ClockSlot(in, kDefaultToMinutes, &to);
@@ -138,8 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QString durationBefore = store.table[DailyDuration];
     const QString remainingBefore = store.table[RemainingToday];
-    const AccessResult result = CheckAccess(store, clock);
+    const AccessResult result = CheckAccess(store.table, clock);
 
+    if (result.NewDay != newDay)
+        std::abort();
     if (newDay) {
         remaining = qint64(duration) * 60;
         if (store.table[RemainingToday] != QString::number(remaining) ||

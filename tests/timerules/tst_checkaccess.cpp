@@ -1,5 +1,6 @@
 #include "fakes/fakeclock.h"
 #include "fakes/files.h"
+#include "settings/settingsstore.h"
 #include "timerules/checkaccess.h"
 
 #include <QDir>
@@ -30,7 +31,6 @@ private Q_SLOTS:
     void dateSeparator();
     void readingSlots_data();
     void readingSlots();
-    void failedSaveKeepsTheDay();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -96,7 +96,7 @@ void TestCheckAccess::interval() {
     store_.table[AllowedTo] = to;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(CheckAccess(store_, clock).Allowed, allowed);
+    QCOMPARE(CheckAccess(store_.table, clock).Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remaining);
 }
 
@@ -138,24 +138,20 @@ void TestCheckAccess::dailyRefill() {
     store_.table[RemainingToday] = remaining;
     const QByteArray fileBefore = ReadAll(store_.SettingsPath());
 
-    QCOMPARE(CheckAccess(store_, clock).Allowed, allowed);
+    const AccessResult result = CheckAccess(store_.table, clock);
+    QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     const bool refilled = remainingAfter != remaining;
-    if (refilled) {
-        QCOMPARE(store_.table[LastDate], QStringLiteral("12.12.26"));
-        SettingsStore reread;
-        QVERIFY(reread.EnsureSettingsFile(dir_->path()));
-        QVERIFY(reread.LoadSettings());
-        QCOMPARE(reread.table[RemainingToday], remainingAfter);
-        QCOMPARE(reread.table[LastDate], QStringLiteral("12.12.26"));
-    } else {
-        QCOMPARE(store_.table[LastDate], lastDate);
-        QCOMPARE(ReadAll(store_.SettingsPath()), fileBefore);
-    }
+    QCOMPARE(result.NewDay, refilled);
+    QCOMPARE(store_.table[LastDate], refilled ? QStringLiteral("12.12.26") : lastDate);
+    // The rule saves nothing: the table's owner does, when told of a new day.
+    QCOMPARE(ReadAll(store_.SettingsPath()), fileBefore);
 
     // A second call the same day never refills.
     store_.table[RemainingToday] = QStringLiteral("0");
-    QVERIFY(!CheckAccess(store_, clock).Allowed);
+    const AccessResult again = CheckAccess(store_.table, clock);
+    QVERIFY(!again.Allowed);
+    QVERIFY(!again.NewDay);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("0"));
 }
 
@@ -182,7 +178,7 @@ void TestCheckAccess::remainingText() {
     FakeClock clock;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(CheckAccess(store_, clock).RemainingText, text);
+    QCOMPARE(CheckAccess(store_.table, clock).RemainingText, text);
 }
 
 void TestCheckAccess::malformedSlotsUseDefaults_data() {
@@ -226,7 +222,7 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
     if (slot == DailyDuration)
         store_.table[LastDate] = QStringLiteral("11.12.26");
     store_.table[slot] = text;
-    const AccessResult result = CheckAccess(store_, clock);
+    const AccessResult result = CheckAccess(store_.table, clock);
     QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     QVERIFY(result.RemainingText.endsWith(QLatin1Char('s')));
@@ -235,22 +231,13 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
 void TestCheckAccess::dateSeparator() {
     FakeClock clock;
     clock.separator = QStringLiteral("/");
-    QVERIFY(CheckAccess(store_, clock).Allowed);
+    QVERIFY(CheckAccess(store_.table, clock).Allowed);
     QCOMPARE(store_.table[LastDate], QStringLiteral("12/12/26"));
     // A day written with another separator is the same day.
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = QStringLiteral("5");
-    CheckAccess(store_, clock);
+    CheckAccess(store_.table, clock);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("5"));
-}
-
-void TestCheckAccess::failedSaveKeepsTheDay() {
-    FakeClock clock;
-    QVERIFY(QFile::remove(store_.SettingsPath()));
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("rivirev.txt")));  // saving cannot succeed
-    QVERIFY(CheckAccess(store_, clock).Allowed);
-    QCOMPARE(store_.table[RemainingToday], QStringLiteral("7200"));
-    QCOMPARE(store_.table[LastDate], QStringLiteral("12.12.26"));
 }
 
 void TestCheckAccess::readingSlots_data() {

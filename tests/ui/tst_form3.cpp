@@ -85,7 +85,7 @@ void TestForm3::savesAboutOnceAMinute() {
     p.fx.fake.clock.advance(1000);
     p.form3->Timer1_Tick();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
-    for (int i = 1; i < guard::LocalGuard::kSaveEveryTicks; ++i)
+    for (int i = 1; i < PlayAccount::kSaveEveryTicks; ++i)
         p.tick();
     QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("940"));
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
@@ -98,9 +98,9 @@ void TestForm3::savesAboutOnceAMinute() {
     p.form3->showNormal();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("938"));  // saved by the pause
     p.form1.cmdStartStop_Click();
-    const qint16 countdown = p.fx.rules().SaveCountdown;
+    const int countdown = p.fx.rules().ticksToSave();
     p.tick();
-    QCOMPARE(p.fx.rules().SaveCountdown, qint16(countdown - 1));
+    QCOMPARE(p.fx.rules().ticksToSave(), countdown - 1);
 }
 
 void TestForm3::warningBeepsAndTimeUp() {

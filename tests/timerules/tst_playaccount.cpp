@@ -1,0 +1,131 @@
+#include "settings/settingstable.h"
+#include "timerules/playaccount.h"
+
+#include <QTest>
+
+using namespace morvaline;
+
+class TestPlayAccount : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void counting_data();
+    void counting();
+    void pausesGiveNoTimeAway();
+    void endAndTimeLeft();
+    void shownSeconds_data();
+    void shownSeconds();
+    void saveCadence();
+};
+
+void TestPlayAccount::counting_data() {
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<qint64>("left");
+    QTest::newRow("nothing played yet") << "600" << qint64(0) << qint64(600);
+    QTest::newRow("a second not finished") << "600" << qint64(999) << qint64(600);
+    QTest::newRow("a second finished") << "600" << qint64(1000) << qint64(599);
+    QTest::newRow("exactly used up") << "3" << qint64(3000) << qint64(0);
+    QTest::newRow("a late look goes below zero") << "3" << qint64(4000) << qint64(-1);
+    QTest::newRow("not a number counts as none left") << "12a" << qint64(2000) << qint64(-2);
+    QTest::newRow("a whole day") << "86400" << qint64(86400) * 1000 << qint64(0);
+}
+
+void TestPlayAccount::counting() {
+    QFETCH(QString, remaining);
+    QFETCH(qint64, playedMs);
+    QFETCH(qint64, left);
+    SettingsTable table;
+    table[RemainingToday] = remaining;
+    PlayAccount account(table);
+    const qint64 t0 = 5'000'000;
+    account.start(t0);
+    QVERIFY(account.playing());
+    QCOMPARE(account.count(t0 + playedMs), left);
+    // What is counted is what the file gets.
+    QCOMPARE(table[RemainingToday], QString::number(left));
+    QCOMPARE(account.pause(t0 + playedMs), left);
+    QVERIFY(!account.playing());
+    // Paused, the clock moves on and nothing is counted.
+    QCOMPARE(account.count(t0 + playedMs + 3'600'000), left);
+    QCOMPARE(table[RemainingToday], QString::number(left));
+}
+
+void TestPlayAccount::pausesGiveNoTimeAway() {
+    SettingsTable table;
+    table[RemainingToday] = QStringLiteral("600");
+    PlayAccount account(table);
+    qint64 now = 1000;
+    // Ten periods of 1.9 s each, paused just before the second ends: 19 s of play.
+    for (int period = 0; period < 10; ++period) {
+        account.start(now);
+        now += 1900;
+        account.pause(now);
+        now += 60'000;  // the pause itself counts nothing
+    }
+    QCOMPARE(table[RemainingToday], QStringLiteral("581"));
+}
+
+void TestPlayAccount::endAndTimeLeft() {
+    SettingsTable table;
+    table[RemainingToday] = QStringLiteral("10");
+    PlayAccount account(table);
+    QCOMPARE(account.endMs(), std::nullopt);
+    QCOMPARE(account.leftMs(0), qint64(10'000));
+    account.start(100'000);
+    QCOMPARE(account.endMs(), std::optional<qint64>(110'000));
+    QCOMPARE(account.leftMs(102'500), qint64(7'500));
+    account.pause(102'500);
+    // The half second played is owed: the time left says so, and the next period ends sooner.
+    QCOMPARE(table[RemainingToday], QStringLiteral("8"));
+    QCOMPARE(account.leftMs(200'000), qint64(7'500));
+    account.start(300'000);
+    QCOMPARE(account.endMs(), std::optional<qint64>(307'500));
+    QCOMPARE(account.count(307'499), qint64(1));
+    QCOMPARE(account.count(307'500), qint64(0));
+}
+
+void TestPlayAccount::shownSeconds_data() {
+    QTest::addColumn<qint64>("leftMs");
+    QTest::addColumn<qint64>("shown");
+    QTest::newRow("whole") << qint64(5000) << qint64(5);
+    QTest::newRow("a second begun") << qint64(4001) << qint64(5);
+    QTest::newRow("the last millisecond") << qint64(1) << qint64(1);
+    QTest::newRow("up") << qint64(0) << qint64(0);
+    QTest::newRow("late, under a second") << qint64(-999) << qint64(0);
+    QTest::newRow("late a second") << qint64(-1000) << qint64(-1);
+}
+
+void TestPlayAccount::shownSeconds() {
+    QFETCH(qint64, leftMs);
+    QFETCH(qint64, shown);
+    QCOMPARE(ShownSeconds(leftMs), shown);
+    // A window showing it agrees with the account's own count at the same moment.
+    SettingsTable table;
+    table[RemainingToday] = QStringLiteral("5");
+    PlayAccount account(table);
+    account.start(0);
+    QCOMPARE(account.count(5000 - leftMs), shown);
+}
+
+void TestPlayAccount::saveCadence() {
+    SettingsTable table;
+    PlayAccount account(table);
+    // The first tick ever saves, then every 240th: about once a minute at 250 ms.
+    QVERIFY(account.saveDueOnTick());
+    int ticks = 0;
+    while (!account.saveDueOnTick())
+        ++ticks;
+    QCOMPARE(ticks, PlayAccount::kSaveEveryTicks - 1);
+    QCOMPARE(PlayAccount::kSaveEveryMs, 60'000);
+    // A new period does not start the cadence afresh.
+    const int before = account.ticksToSave();
+    account.start(0);
+    account.pause(1000);
+    account.start(2000);
+    QCOMPARE(account.ticksToSave(), before);
+    QVERIFY(!account.saveDueOnTick());
+}
+
+QTEST_GUILESS_MAIN(TestPlayAccount)
+#include "tst_playaccount.moc"
