@@ -5,15 +5,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QTextStream>
 
 namespace morvaline::guard {
 
 namespace {
 
-// Play is counted by the service; the window follows it on its own clock and asks again about
-// once a minute at 250 ms.
-constexpr int kSyncEveryTicks = 240;
 // The gate answers a wrong password late on purpose.
 constexpr int kGateTimeoutMs = 60000;
 
@@ -32,8 +30,26 @@ bool ServiceInstalled(const QDBusConnection& bus) {
 ServiceGuard::ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Beeper& beeper,
                            QObject* parent)
     : GuardRules(parent), bus_(std::move(bus)), clock_(clock), beeper_(beeper) {
+    // Signals are taken from the name's owner only, whoever else sends them.
     bus_.connect(QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
                  QStringLiteral("ClockNotice"), this, SLOT(onClockNotice(QString)));
+    bus_.connect(QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
+                 QStringLiteral("State"), this, SLOT(onState(QVariantMap)));
+    // A service started again knows nothing of this window: it is asked again, once.
+    auto* back = new QDBusServiceWatcher(QLatin1String(kServiceName), bus_,
+                                         QDBusServiceWatcher::WatchForRegistration, this);
+    connect(back, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        const QDBusMessage message =
+            QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),
+                                           QLatin1String(kInterface), QStringLiteral("GetState"));
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            const QDBusPendingReply<QVariantMap> reply = *watcher;
+            if (reply.isValid())
+                take(reply.value());
+        });
+    });
 }
 
 QDBusMessage ServiceGuard::call(const QString& method, const QVariantList& args, int timeoutMs) {
@@ -52,7 +68,17 @@ bool ServiceGuard::refresh() {
     const QDBusMessage reply = call(QStringLiteral("GetState"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
-    state_ = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    take(qdbus_cast<QVariantMap>(reply.arguments().constFirst()));
+    return true;
+}
+
+void ServiceGuard::onState(const QVariantMap& state) {
+    take(state);
+}
+
+void ServiceGuard::take(const QVariantMap& state) {
+    state_ = state;
+    stateAtMs_ = clock_.monotonicMs();
     const auto text = [this](const char* key) {
         return state_.value(QLatin1String(key)).toString();
     };
@@ -60,19 +86,18 @@ bool ServiceGuard::refresh() {
     table_[DailyDuration] = text("duration");
     table_[AllowedFrom] = text("from");
     table_[AllowedTo] = text("to");
+    table_[LastDate] = text("lastDate");
     table_[AutoStart] = SwitchText(on("autoStart"));
     table_[ClockLock] = SwitchText(on("clockLock"));
     table_[RemainingToday] =
         QString::number(state_.value(QStringLiteral("remaining")).toLongLong());
-    const bool playing = on("playing");
-    if (playing && !playing_)
-        followPlay(state_.value(QStringLiteral("remainingMs")).toLongLong());
-    playing_ = playing;
-    return true;
+    playing_ = on("playing");
+    // The play time from here on is counted along on this window's clock.
+    startMs_ = stateAtMs_;
+    leftMsAtStart_ = state_.value(QStringLiteral("remainingMs")).toLongLong();
 }
 
 const SettingsTable& ServiceGuard::table() {
-    refresh();
     return table_;
 }
 
@@ -86,34 +111,26 @@ bool ServiceGuard::guarded() const {
 }
 
 AccessResult ServiceGuard::access() {
-    refresh();
-    return {state_.value(QStringLiteral("allowed")).toBool(),
-            state_.value(QStringLiteral("remainingText")).toString()};
-}
-
-void ServiceGuard::followPlay(qint64 leftMs) {
-    startMs_ = clock_.monotonicMs();
-    leftMsAtStart_ = leftMs;
-    ticksToSync_ = kSyncEveryTicks;
+    if (playing_)
+        playTick();
+    // The same rule as the service's, on what it last told: the time of day moves it, and a
+    // new day refills this copy as the service will refill its own when next asked.
+    return CheckAccess(table_, clock_);
 }
 
 bool ServiceGuard::startPlay() {
     const QDBusMessage reply = call(QStringLiteral("StartPlay"));
     if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool())
         return false;
-    playing_ = false;
-    refresh();
-    return playing_;
+    // Counted from here until the service tells how it counts.
+    playing_ = true;
+    startMs_ = clock_.monotonicMs();
+    leftMsAtStart_ = ReadSeconds(table_[RemainingToday]).value_or(0) * 1000;
+    return true;
 }
 
 qint64 ServiceGuard::playTick() {
-    if (--ticksToSync_ <= 0) {
-        playing_ = false;  // taken afresh from the service's own count
-        refresh();
-    }
-    // Whole seconds, as the service counts them: a second is gone once it has begun.
-    const qint64 leftMs = leftMsAtStart_ - (clock_.monotonicMs() - startMs_);
-    const qint64 left = ShownSeconds(leftMs);
+    const qint64 left = ShownSeconds(leftMsAtStart_ - (clock_.monotonicMs() - startMs_));
     table_[RemainingToday] = QString::number(left);
     if (left <= 0)
         playing_ = false;
@@ -128,14 +145,15 @@ void ServiceGuard::pausePlay() {
 }
 
 int ServiceGuard::deadlineStart() const {
-    return state_.value(QStringLiteral("offSeconds"), kStartDeadlineSeconds).toInt();
+    qint64 left = state_.value(QStringLiteral("offMs"), kStartDeadlineMs).toLongLong();
+    if (state_.value(QStringLiteral("deadlineRuns")).toBool())
+        left -= clock_.monotonicMs() - stateAtMs_;
+    return DeadlineSeconds(left);
 }
 
 int ServiceGuard::deadlineAfterTick(int shown) {
     // The service keeps the deadline and the window counts along; the window never shows more
     // than the service will wait (a window that was frozen catches up).
-    if (!refresh())
-        return shown - 1;
     return std::min(shown - 1, deadlineStart());
 }
 
@@ -148,8 +166,6 @@ void ServiceGuard::checkPassword(GateAction action, const QString& password, Ans
     const auto answered = [this, settings, password](bool right) {
         if (right && settings)
             password_ = password;
-        if (right)
-            refresh();
         return right;
     };
     if (mode_ != QDBus::Block) {

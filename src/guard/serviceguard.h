@@ -17,8 +17,10 @@ using protocol::kServiceName;
 bool ServiceInstalled(const QDBusConnection& bus);
 
 // The rules kept by the guard service: the windows ask, the service decides, counts and powers
-// off. The parent's password goes to the service at the gate; while the settings are open the
-// window keeps it to store them, and forgets it when they close.
+// off. The service tells this window of every change of its session's state; between changes
+// the window counts the deadline and the play time on its own clock, so that waiting and
+// playing cost no call. The parent's password goes to the service at the gate; while the
+// settings are open the window keeps it to store them, and forgets it when they close.
 class ServiceGuard : public GuardRules {
     Q_OBJECT
 
@@ -58,24 +60,26 @@ public:
 
 private Q_SLOTS:
     void onClockNotice(const QString& text);
+    void onState(const QVariantMap& state);
 
 private:
     QDBusMessage call(const QString& method, const QVariantList& args = {}, int timeoutMs = 10000);
-    // Asks for the session's state; false when the service does not answer.
+    // Asks for the session's state (and so to be told of its changes); false when the service
+    // does not answer.
     bool refresh();
-    void followPlay(qint64 leftMs);
+    void take(const QVariantMap& state);
 
     QDBusConnection bus_;
     const sys::Clock& clock_;
     sys::Beeper& beeper_;
     QVariantMap state_;
+    qint64 stateAtMs_ = 0;  // when state_ came, on this window's monotonic clock
     SettingsTable table_;
     QString error_;
     QString password_;
     bool playing_ = false;
     qint64 startMs_ = 0;
     qint64 leftMsAtStart_ = 0;
-    int ticksToSync_ = 0;
     QDBus::CallMode mode_ = QDBus::Block;
 };
 

@@ -11,6 +11,7 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -40,7 +41,9 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
       silent_(std::make_unique<SilentBeeper>()),
       clockGuard_(clock, clockSetter, *silent_,
                   [this](const QString& text) { Q_EMIT ClockNotice(text); }),
-      watch_(clock, std::move(backupPowerOff)) {
+      watch_(clock, std::move(backupPowerOff)),
+      followerWatch_(new QDBusServiceWatcher(QString(), bus_,
+                                             QDBusServiceWatcher::WatchForUnregistration, this)) {
     connect(&logind_, &Logind::sessionNew, this, &GuardService::addSession);
     connect(&logind_, &Logind::sessionRemoved, this, &GuardService::removeSession);
     connect(&logind_, &Logind::prepareForSleep, this, [this](bool start) {
@@ -63,6 +66,16 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
     // Slow drift (time synchronisation slews the clock) is taken in now and then.
     rebaseline_.setInterval(10 * 60 * 1000);
     connect(&rebaseline_, &QTimer::timeout, this, &GuardService::clockChanged);
+    pushTimer_.setSingleShot(true);
+    pushTimer_.setInterval(0);
+    connect(&pushTimer_, &QTimer::timeout, this, &GuardService::push);
+    dayTimer_.setSingleShot(true);
+    connect(&dayTimer_, &QTimer::timeout, this, &GuardService::lookAtUsers);
+    connect(followerWatch_, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& name) {
+                followers_.remove(name);
+                followerWatch_->removeWatchedService(name);
+            });
 }
 
 GuardService::~GuardService() = default;
@@ -72,6 +85,27 @@ void GuardService::start() {
         addSession(s);
     clockChanged();
     rebaseline_.start();
+    scheduleDayLook();
+}
+
+void GuardService::lookAtUsers() {
+    QSet<QString> users;
+    for (const Session& s : std::as_const(sessions_))
+        users.insert(s.user);
+    for (const QString& user : std::as_const(users)) {
+        if (UserAccount* a = account(user))
+            a->access();
+    }
+    pushSoon();
+    scheduleDayLook();
+}
+
+void GuardService::scheduleDayLook() {
+    // Just past the next local midnight; at least hourly, so that a suspend, a clock change or
+    // a change of time zone never leaves it far off.
+    const QDateTime now = clock_.localNow();
+    const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    dayTimer_.start(int(std::clamp<qint64>(toMidnight + 1000, 1000, 60 * 60 * 1000)));
 }
 
 void GuardService::saveRunningPeriods() {
@@ -144,6 +178,7 @@ void GuardService::removeSession(const QString& id) {
         carried_.insert(user, carried == carried_.end() ? left : std::min(*carried, left));
     }
     sessions_.erase(it);
+    pushSoon();
     bool more = false;
     for (const Session& s : std::as_const(sessions_))
         more = more || s.user == user;
@@ -162,9 +197,7 @@ qint64 GuardService::leftMs(const Session& s) const {
 }
 
 int GuardService::offSeconds(const Session& s) const {
-    // 201 s to go shows 200; the last second before the power-off shows 0.
-    const qint64 left = leftMs(s);
-    return int(std::max<qint64>(0, (left + 999) / 1000 - 1));
+    return DeadlineSeconds(leftMs(s));
 }
 
 void GuardService::updateDeadline(Session& s) {
@@ -177,6 +210,7 @@ void GuardService::updateDeadline(Session& s) {
         s.dueMs.reset();
     }
     scheduleDeadlines();
+    pushSoon();
 }
 
 void GuardService::updateDeadlines(const QString& user) {
@@ -217,6 +251,7 @@ void GuardService::checkDeadlines() {
     for (UserAccount* a : std::as_const(accounts_)) {
         if (const auto end = a->endMs(); end && now >= *end) {
             a->checkTime();  // time up: it says so, and the computer ends
+            pushSoon();
             if (poweringOff_)
                 return;
         }
@@ -298,27 +333,96 @@ bool GuardService::withPassword(const Session& s, const QString& password,
     return true;
 }
 
+QVariantMap GuardService::stateOf(const Session& s, QVariantMap* steady) {
+    UserAccount* a = accounts_.value(s.user);
+    const AccessResult access = a->access();
+    const SettingsTable& t = a->store().table;
+    QVariantMap state{{QStringLiteral("guarded"), true},
+                      {QStringLiteral("free"), s.free},
+                      {QStringLiteral("playing"), a->playing()},
+                      {QStringLiteral("from"), t[AllowedFrom]},
+                      {QStringLiteral("to"), t[AllowedTo]},
+                      {QStringLiteral("duration"), t[DailyDuration]},
+                      {QStringLiteral("lastDate"), t[LastDate]},
+                      {QStringLiteral("clockLock"), IsOn(t[ClockLock])},
+                      {QStringLiteral("autoStart"), IsOn(t[AutoStart])},
+                      {QStringLiteral("settingsOpen"), !s.settingsOwner.isEmpty()},
+                      {QStringLiteral("deadlineRuns"), s.dueMs.has_value()}};
+    if (steady) {
+        // Where the counts stand against the monotonic clock: unchanged while time passes.
+        *steady = state;
+        steady->insert(QStringLiteral("deadline"), s.dueMs ? *s.dueMs : s.leftMs);
+        steady->insert(QStringLiteral("play"), a->endMs() ? *a->endMs() : a->remainingMs());
+    }
+    state.insert(QStringLiteral("offSeconds"), offSeconds(s));
+    state.insert(QStringLiteral("offMs"), leftMs(s));
+    state.insert(QStringLiteral("remaining"), a->remaining());
+    state.insert(QStringLiteral("remainingMs"), a->remainingMs());
+    state.insert(QStringLiteral("allowed"), access.Allowed);
+    state.insert(QStringLiteral("remainingText"), access.RemainingText);
+    return state;
+}
+
 QVariantMap GuardService::GetState() {
     Session* s = callerSession();
     if (!s)
         return {{QStringLiteral("guarded"), false}};
-    UserAccount* a = accounts_.value(s->user);
-    const AccessResult access = a->access();
-    const SettingsTable& t = a->store().table;
-    return {{QStringLiteral("guarded"), true},
-            {QStringLiteral("free"), s->free},
-            {QStringLiteral("offSeconds"), offSeconds(*s)},
-            {QStringLiteral("playing"), a->playing()},
-            {QStringLiteral("remaining"), a->remaining()},
-            {QStringLiteral("remainingMs"), a->remainingMs()},
-            {QStringLiteral("allowed"), access.Allowed},
-            {QStringLiteral("remainingText"), access.RemainingText},
-            {QStringLiteral("from"), t[AllowedFrom]},
-            {QStringLiteral("to"), t[AllowedTo]},
-            {QStringLiteral("duration"), t[DailyDuration]},
-            {QStringLiteral("clockLock"), IsOn(t[ClockLock])},
-            {QStringLiteral("autoStart"), IsOn(t[AutoStart])},
-            {QStringLiteral("settingsOpen"), !s->settingsOwner.isEmpty()}};
+    QVariantMap steady;
+    QVariantMap state = stateOf(*s, &steady);
+    follow(message().service(), *s, steady);
+    return state;
+}
+
+void GuardService::follow(const QString& name, const Session& s, const QVariantMap& steady) {
+    auto it = followers_.find(name);
+    if (it == followers_.end()) {
+        // A child's flood of windows costs at most a few followers per session.
+        QString oldest;
+        quint64 oldestSince = 0;
+        int count = 0;
+        for (auto f = followers_.cbegin(); f != followers_.cend(); ++f) {
+            if (f->session != s.id)
+                continue;
+            ++count;
+            if (oldest.isEmpty() || f->since < oldestSince) {
+                oldest = f.key();
+                oldestSince = f->since;
+            }
+        }
+        if (count >= kFollowersPerSession) {
+            followers_.remove(oldest);
+            followerWatch_->removeWatchedService(oldest);
+        }
+        it = followers_.insert(name, Follower{});
+        followerWatch_->addWatchedService(name);
+    }
+    it->session = s.id;
+    it->since = ++followed_;
+    it->steady = steady;
+}
+
+void GuardService::pushSoon() {
+    if (!followers_.isEmpty())
+        pushTimer_.start();
+}
+
+void GuardService::push() {
+    for (auto it = followers_.begin(); it != followers_.end(); ++it) {
+        auto s = sessions_.constFind(it->session);
+        QVariantMap state{{QStringLiteral("guarded"), false}};
+        QVariantMap steady = state;
+        if (s != sessions_.constEnd())
+            state = stateOf(*s, &steady);
+        if (steady == it->steady)
+            continue;
+        it->steady = steady;
+        // To that window alone: the bus drops what a window does not read, never the service.
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(
+            it.key(), QLatin1String(kObjectPath), QLatin1String(protocol::kInterface),
+            QStringLiteral("State"));
+        signal << state;
+        bus_.send(signal);
+    }
 }
 
 bool GuardService::StartPlay() {
@@ -424,7 +528,10 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
         UserAccount* a = accounts_.value(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
-        return {int(morvaline::ApplySettings(input, a->store().table, [a] { return a->save(); }))};
+        const auto answer =
+            morvaline::ApplySettings(input, a->store().table, [a] { return a->save(); });
+        pushSoon();
+        return {int(answer)};
     });
     return int(SettingsAnswer::NotAllowed);
 }

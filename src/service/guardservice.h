@@ -10,6 +10,7 @@
 #include "timerules/playaccount.h"
 
 #include <QDBusContext>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -41,8 +42,9 @@ class GuardService : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.morvaline.Guard1")
 
 public:
-    // The power-off comes on the tick after the counter showed 0, as the window's does.
-    static constexpr qint64 kOffMs = (kStartDeadlineSeconds + 1) * 1000;
+    static constexpr qint64 kOffMs = kStartDeadlineMs;
+    // Windows of one session that are told of its changes; a newer one takes an older's place.
+    static constexpr int kFollowersPerSession = 4;
     // A refused power-off is asked for again this soon; an accepted one that did not end the
     // service after a minute, again then.
     static constexpr int kPowerRetryMs = 5000;
@@ -59,13 +61,17 @@ public:
     void start();
     // The service is ending (or the machine going to sleep): running play periods are saved.
     void saveRunningPeriods();
+    // Every guarded user with a session looked at again: a file the parent changed, a new day
+    // (refilled and saved). The windows are told what changed. Done at each local midnight.
+    void lookAtUsers();
     // A guarded user's settings as the service holds them, a running period counted to this
     // moment; null when not guarded.
     SettingsStore* storeOf(const QString& user);
 
 public Q_SLOTS:
-    // The caller's session: guarded, free, offSeconds, playing, remaining, remainingMs, allowed,
-    // remainingText, from, to, duration, clockLock, autoStart, settingsOpen.
+    // The caller's session: guarded, free, offSeconds, offMs, deadlineRuns, playing, remaining,
+    // remainingMs, allowed, remainingText, from, to, duration, lastDate, clockLock, autoStart,
+    // settingsOpen. The caller is then sent State whenever that changes, until it leaves the bus.
     Q_SCRIPTABLE QVariantMap GetState();
     Q_SCRIPTABLE bool StartPlay();
     Q_SCRIPTABLE qlonglong PausePlay();
@@ -85,6 +91,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A change of the clock was undone (or could not be): the notice's text.
     Q_SCRIPTABLE void ClockNotice(const QString& text);
+    // The session's state as GetState gives it, sent to each window that asked for it (never
+    // broadcast) when something in it changed other than the passing of time.
+    Q_SCRIPTABLE void State(const QVariantMap& state);
 
 private:
     struct Session {
@@ -128,6 +137,13 @@ private:
     void clockChanged();
     void settingsOwnerGone(const QString& name);
     QString countFileOf(const QString& user) const;
+    // The session's state; `steady` gets what of it does not change with the passing of time.
+    QVariantMap stateOf(const Session& s, QVariantMap* steady = nullptr);
+    void follow(const QString& name, const Session& s, const QVariantMap& steady);
+    // Tells the windows what changed, once the current event is handled.
+    void pushSoon();
+    void push();
+    void scheduleDayLook();
 
     QDBusConnection bus_;
     QString stateDir_;
@@ -148,6 +164,16 @@ private:
     QHash<QString, qint64> carried_;
     bool poweringOff_ = false;
     bool restart_ = false;
+    struct Follower {
+        QString session;
+        quint64 since = 0;
+        QVariantMap steady;  // as last told
+    };
+    QHash<QString, Follower> followers_;
+    quint64 followed_ = 0;
+    QDBusServiceWatcher* followerWatch_;
+    QTimer pushTimer_;
+    QTimer dayTimer_;
 };
 
 }  // namespace morvaline::service

@@ -2,6 +2,8 @@
 
 #include "checkaccess.h"
 
+#include <algorithm>
+
 namespace morvaline {
 
 void PlayAccount::start(qint64 nowMs) {
@@ -44,6 +46,10 @@ bool PlayAccount::saveDueOnTick() {
         saveCountdown_ = kSaveEveryTicks;
     --saveCountdown_;
     return due;
+}
+
+int DeadlineSeconds(qint64 leftMs) {
+    return int(std::max<qint64>(0, (leftMs + 999) / 1000 - 1));
 }
 
 qint64 ShownSeconds(qint64 leftMs) {

@@ -10,6 +10,12 @@ namespace morvaline {
 
 // A start-up that nobody acts on ends with the computer switched off this many seconds later.
 inline constexpr int kStartDeadlineSeconds = 200;
+// The power-off comes on the tick after the counter showed 0, as the window's does.
+inline constexpr qint64 kStartDeadlineMs = (kStartDeadlineSeconds + 1) * 1000;
+
+// The start deadline's counter for the time left before the power-off: 201 s to go shows 200;
+// the last second before it shows 0.
+int DeadlineSeconds(qint64 leftMs);
 
 // The play time of one user: RemainingToday in the settings table, counted on the monotonic
 // clock while a period runs. The in-process guard and the service each keep one per user; the

@@ -40,6 +40,7 @@ void TestPlayRules::newDay() {
     QFETCH(QString, lastDateAfter);
     GuardFixture fx(remaining);
     fx.fake.clock.setLocal(QDateTime(QDate(2026, 12, 12).addDays(daysOn), QTime(16, 0)));
+    fx.passMidnight();
     const AccessResult access = fx.ctx->rules->access();
     QCOMPARE(access.Allowed, remainingAfter != QLatin1String("0"));
     // The day's refill reaches the file at once: a power cut then keeps it.
@@ -51,6 +52,7 @@ void TestPlayRules::newDayWithoutSaving() {
     GuardFixture fx(QStringLiteral("0"));
     fx.blockTheFile();
     fx.fake.clock.setLocal(QDateTime(QDate(2026, 12, 13), QTime(16, 0)));
+    fx.passMidnight();
     // The save fails, the day's time is given all the same and kept in memory.
     QVERIFY(fx.ctx->rules->access().Allowed);
     QCOMPARE(fx.table()[RemainingToday], QStringLiteral("4500"));

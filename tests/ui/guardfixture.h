@@ -46,6 +46,17 @@ struct GuardFixture {
 
     // The settings table in force: in this process, or the service's own.
     SettingsTable& table() { return rig ? rig->store().table : ctx->store.table; }
+    // A slot of the table in force changed behind the windows' back; the service, if it keeps
+    // the rules, tells them as it does after a change of its own.
+    void setSlot(Slot slot, const QString& value) {
+        table()[slot] = value;
+        passMidnight();
+    }
+    // What the service does at midnight: each user's day looked at, the windows told.
+    void passMidnight() {
+        if (rig)
+            rig->look();
+    }
 
     void writeFile(const QStringList& slots) {
         QFile f(dir.filePath(QStringLiteral("rivirev.txt")));

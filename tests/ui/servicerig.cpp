@@ -3,6 +3,7 @@
 #include "service/guardservice.h"
 #include "system/platform.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDir>
@@ -105,6 +106,18 @@ std::unique_ptr<guard::ServiceGuard> ServiceRig::client(const sys::Platform& pla
     // The service answers from this same thread: wait for it with the event loop running.
     client->setCallMode(QDBus::BlockWithGui);
     return client;
+}
+
+void ServiceRig::look() {
+    service_->lookAtUsers();
+    // The windows are told once the service's event is done.
+    QCoreApplication::processEvents();
+    // What the service sent before its answer to this reaches the window before the answer.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QLatin1String(guard::kServiceName), QLatin1String(guard::kObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QDBusConnection(clientName_).call(ping, QDBus::BlockWithGui);
+    QCoreApplication::processEvents();
 }
 
 SettingsStore& ServiceRig::store() {

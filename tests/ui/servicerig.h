@@ -81,6 +81,8 @@ public:
     std::unique_ptr<guard::ServiceGuard> client(const sys::Platform& platform);
     // The service's own copy of the user's settings.
     SettingsStore& store();
+    // The service looks at its users again (as at midnight) and tells the windows.
+    void look();
 
 private:
     QString user_;

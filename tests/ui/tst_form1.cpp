@@ -301,7 +301,7 @@ void TestForm1::hints() {
 void TestForm1::hoverOverPanelRecomposes() {
     Started s;
     QTest::mouseMove(s.form1.Command2, QPoint(5, 5));
-    s.fx.table()[RemainingToday] = QStringLiteral("59");
+    s.fx.setSlot(RemainingToday, QStringLiteral("59"));
     QTest::mouseMove(s.form1.Text1->viewport(), QPoint(20, 20));
     QVERIFY(!s.form1.panel->tmrMsg.isActive());
     QVERIFY(s.form1.Text1->text().contains(QString::fromUtf8("время:  0h  0m  59s\r\n")));

@@ -37,6 +37,9 @@ struct Opened {
         form1.txtPass->setText(QStringLiteral("PARENT"));
         form1.cmdSetings_Click();
         form2 = form1.settingsDialog;
+        // The service answers the gate from inside a call: the dialog is up once shown.
+        if (form2)
+            QVERIFY(QTest::qWaitForWindowExposed(form2));
     }
 
     QByteArray file() const {
@@ -124,8 +127,8 @@ void TestForm2::loading() {
     if (GuardFixture::withService() && !ja)
         QSKIP("with the autostart switch off the service guards no session: there is no window");
     GuardFixture fx;
-    fx.table()[AutoStart] = autoStart;
-    fx.table()[ClockLock] = clockLock;
+    fx.setSlot(AutoStart, autoStart);
+    fx.setSlot(ClockLock, clockLock);
     Form1 form1(*fx.ctx);
     Form2 form2(*fx.ctx, form1);
     QCOMPARE(form2.txtHourAb->text(), QStringLiteral("15.30"));
@@ -303,7 +306,7 @@ void TestForm2::okStores() {
     QFETCH(bool, lock);
     QFETCH(QString, remaining);
     Opened o;
-    o.fx.table()[RemainingToday] = QStringLiteral("1234");
+    o.fx.setSlot(RemainingToday, QStringLiteral("1234"));
     for (int i = 0; i < 30; ++i)
         o.form1.OffTick();
     o.setTimes(times.at(0), times.at(1), times.at(2));
