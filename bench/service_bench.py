@@ -22,7 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "service"))
-import test_attacks  # noqa: E402
+import rig as harness  # noqa: E402
 import test_window  # noqa: E402
 
 TYPICAL_TRAY_CLIENT_AND_DAEMON_MIB = 96
@@ -70,21 +70,81 @@ def offset_ms(path):
         return None
 
 
+def count_calls(path):
+    with open(path, errors="replace") as f:
+        return sum(1 for line in f if line.startswith("method call"))
+
+
+def window_messages(morvaline, seconds):
+    """Calls from the real window to the service, seen by a monitor on the private bus: while
+    the window waits, while it plays, and for 100 mouse moves over it."""
+    display = test_window.Display()
+    rig = harness.Rig(settings=harness.settings_file(last=harness.today(),
+                                                               remaining="7200"))
+    case = test_window.Window()
+    case.display, case.rig, case.windows = display, rig, []
+    case.home = tempfile.mkdtemp(prefix="morvaline-child-")
+    os.chown(case.home, 65534, 65534)
+    case.program = os.path.join(case.home, "morvaline")
+    shutil.copy(morvaline, case.program)
+    os.chmod(case.program, 0o755)
+    log = os.path.join(case.home, "monitor.log")
+    monitor = None
+    try:
+        rig.control("AddSession", "c1", 65534, harness.USER)
+        harness.wait_for(lambda: rig.child("GetState").get("guarded"))
+        with open(log, "w") as out:
+            monitor = harness.spawn(
+                ["dbus-monitor", "--address", rig.address,
+                 "type='method_call',destination='org.morvaline.Guard1'"], stdout=out,
+                stderr=subprocess.DEVNULL)
+        case.window()
+        main = test_window.find_window(test_window.MAIN)
+        time.sleep(5)  # start-up settles
+        before = count_calls(log)
+        time.sleep(seconds)
+        waiting = (count_calls(log) - before) * 60 / seconds
+        before = count_calls(log)
+        test_window.xdotool("windowactivate", "--sync", main)
+        for i in range(100):
+            # Back and forth over the panel and the buttons.
+            test_window.xdotool("mousemove", "--window", main, str(40 + (i % 10) * 50),
+                                str(40 + (i // 10) * 20))
+        time.sleep(2)
+        moves = count_calls(log) - before
+        test_window.press_start(main)
+        harness.wait_for(lambda: rig.child("GetState").get("playing"))
+        time.sleep(3)
+        before = count_calls(log)
+        time.sleep(seconds)
+        playing = (count_calls(log) - before) * 60 / seconds
+    finally:
+        if monitor:
+            harness.end_all([monitor])
+        case.tearDown()
+    return [("window's calls to the service: waiting", f"{waiting:.1f} a minute", "", "0",
+             waiting == 0),
+            ("window's calls to the service: playing", f"{playing:.1f} a minute", "", "0",
+             playing == 0),
+            ("window's calls to the service: 100 mouse moves", f"{moves}", "", "0",
+             moves == 0)]
+
+
 def main():
     morvalined, morvaline, bare = (os.path.abspath(a) for a in sys.argv[1:4])
     seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 60
-    test_attacks.MORVALINED = morvalined
-    test_attacks.POLICY = os.path.abspath(os.path.join(HERE, "..", "data", "dbus",
+    harness.MORVALINED = morvalined
+    harness.POLICY = os.path.abspath(os.path.join(HERE, "..", "data", "dbus",
                                                        "org.morvaline.Guard1.conf"))
     test_window.MORVALINE = morvaline
     rows = []
 
     # Wake-ups.
-    rig = test_attacks.Rig()
+    rig = harness.Rig()
     try:
         time.sleep(2)  # start-up settles
         idle = measure(rig.service.pid, seconds)
-        rig.control("AddSession", "c1", 65534, test_attacks.USER)
+        rig.control("AddSession", "c1", 65534, harness.USER)
         time.sleep(2)
         waiting = measure(rig.service.pid, seconds)
     finally:
@@ -97,11 +157,11 @@ def main():
     # A clock jump to its undoing, in the service (the clock lock is on).
     clock_dir = tempfile.mkdtemp(prefix="morvaline-clock-")
     clock = os.path.join(clock_dir, "clock")
-    rig = test_attacks.Rig(service_args=("--trial-clock", clock))
+    rig = harness.Rig(service_args=("--trial-clock", clock))
     undo = []
     try:
-        rig.control("AddSession", "c1", 65534, test_attacks.USER)
-        test_attacks.wait_for(lambda: rig.child("GetState").get("guarded"))
+        rig.control("AddSession", "c1", 65534, harness.USER)
+        harness.wait_for(lambda: rig.child("GetState").get("guarded"))
         time.sleep(1)
         for jump in range(1, 8):
             with open(clock, "w") as f:
@@ -124,7 +184,7 @@ def main():
 
     # Memory: the real window as the service's client, beside the bare window.
     display = test_window.Display()
-    rig = test_attacks.Rig(settings=test_attacks.settings_file())
+    rig = harness.Rig(settings=harness.settings_file())
     case = test_window.Window()
     case.display, case.rig, case.windows = display, rig, []
     case.home = tempfile.mkdtemp(prefix="morvaline-child-")
@@ -133,8 +193,8 @@ def main():
     shutil.copy(morvaline, case.program)
     os.chmod(case.program, 0o755)
     try:
-        rig.control("AddSession", "c1", 65534, test_attacks.USER)
-        test_attacks.wait_for(lambda: rig.child("GetState").get("guarded"))
+        rig.control("AddSession", "c1", 65534, harness.USER)
+        harness.wait_for(lambda: rig.child("GetState").get("guarded"))
         w = case.window()
         test_window.find_window(test_window.MAIN)
         time.sleep(5)
@@ -157,6 +217,8 @@ def main():
     rows.append(("memory (PSS): window and service", f"{total:.1f} MiB", f"{bare_mib:.1f} MiB",
                  f"< {limit:.0f} MiB", total < limit))
 
+    rows += window_messages(morvaline, seconds)
+
     # The start deadline under the child's floods: how late the power-off comes. The service
     # runs ten times as fast (libfaketime), so each row takes 20 s; lateness is real time.
     floods = [("no flood", None),
@@ -166,15 +228,15 @@ def main():
               ("a client never reading replies", ("deaf",)),
               ("128 waiting 1 MiB passwords", ("passwords", 128, 1 << 20))]
     for name, flood in floods:
-        rig = test_attacks.Rig(speed=10)
+        rig = harness.Rig(speed=10)
         try:
-            rig.control("AddSession", "c1", 65534, test_attacks.USER)
+            rig.control("AddSession", "c1", 65534, harness.USER)
             if flood:
                 rig.flood(*flood)
-            test_attacks.wait_for(lambda: test_attacks.powered_off(rig.calls()), 120)
+            harness.wait_for(lambda: harness.powered_off(rig.calls()), 120)
             times = rig.control("CallTimes")
             began = next(t for what, t in times if what == "SessionNew c1")
-            off = [t for what, t in times if test_attacks.powered_off([what])]
+            off = [t for what, t in times if harness.powered_off([what])]
             late = off[0] - began - 201 / rig.speed if off else float("inf")
         finally:
             rig.close()

@@ -1,4 +1,5 @@
 #include "serviceguard.h"
+#include "guard1proxy.h"
 #include "timerules/logging.h"
 #include "timerules/playaccount.h"
 
@@ -6,12 +7,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QTextStream>
+#include <QEventLoop>
 
 namespace morvaline::guard {
 
 namespace {
 
+constexpr int kCallTimeoutMs = 10000;
 // The gate answers a wrong password late on purpose.
 constexpr int kGateTimeoutMs = 60000;
 
@@ -29,20 +31,23 @@ bool ServiceInstalled(const QDBusConnection& bus) {
 
 ServiceGuard::ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Beeper& beeper,
                            QObject* parent)
-    : GuardRules(parent), bus_(std::move(bus)), clock_(clock), beeper_(beeper) {
-    // Signals are taken from the name's owner only, whoever else sends them.
-    bus_.connect(QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
-                 QStringLiteral("ClockNotice"), this, SLOT(onClockNotice(QString)));
-    bus_.connect(QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
-                 QStringLiteral("State"), this, SLOT(onState(QVariantMap)));
+    : GuardRules(parent),
+      bus_(std::move(bus)),
+      proxy_(std::make_unique<Guard1Proxy>(QLatin1String(kServiceName), QLatin1String(kObjectPath),
+                                           bus_)),
+      clock_(clock),
+      beeper_(beeper) {
+    // The proxy takes signals from the name's owner only, whoever else sends them.
+    connect(proxy_.get(), &Guard1Proxy::ClockNotice, this, [this](const QString& text) {
+        beeper_.beep();
+        Q_EMIT clockNotice(text);
+    });
+    connect(proxy_.get(), &Guard1Proxy::State, this, &ServiceGuard::take);
     // A service started again knows nothing of this window: it is asked again, once.
     auto* back = new QDBusServiceWatcher(QLatin1String(kServiceName), bus_,
                                          QDBusServiceWatcher::WatchForRegistration, this);
     connect(back, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        const QDBusMessage message =
-            QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),
-                                           QLatin1String(kInterface), QStringLiteral("GetState"));
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+        auto* watcher = new QDBusPendingCallWatcher(proxy_->GetState(), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
             watcher->deleteLater();
             const QDBusPendingReply<QVariantMap> reply = *watcher;
@@ -52,53 +57,47 @@ ServiceGuard::ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Be
     });
 }
 
-QDBusMessage ServiceGuard::call(const QString& method, const QVariantList& args, int timeoutMs) {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface), method);
-    message.setArguments(args);
-    QDBusMessage reply = bus_.call(message, mode_, timeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        error_ = reply.errorMessage();
-        qCWarning(lcRules).noquote() << "the guard service:" << method << ":" << error_;
+ServiceGuard::~ServiceGuard() = default;
+
+bool ServiceGuard::wait(const QDBusPendingCall& call, const char* method) {
+    if (mode_ == QDBus::BlockWithGui && !call.isFinished()) {
+        QDBusPendingCallWatcher watcher(call);
+        QEventLoop loop;
+        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QDBusPendingCall(call).waitForFinished();
     }
-    return reply;
+    if (!call.isError())
+        return true;
+    error_ = call.error().message();
+    qCWarning(lcRules).noquote() << "the guard service:" << method << ":" << error_;
+    return false;
 }
 
 bool ServiceGuard::refresh() {
-    const QDBusMessage reply = call(QStringLiteral("GetState"));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    proxy_->setTimeout(kCallTimeoutMs);
+    QDBusPendingReply<QVariantMap> reply = proxy_->GetState();
+    if (!wait(reply, "GetState"))
         return false;
-    take(qdbus_cast<QVariantMap>(reply.arguments().constFirst()));
+    take(reply.value());
     return true;
 }
 
-void ServiceGuard::onState(const QVariantMap& state) {
-    take(state);
-}
-
-void ServiceGuard::take(const QVariantMap& state) {
-    state_ = state;
+void ServiceGuard::take(const QVariantMap& map) {
+    state_ = protocol::GuardState::fromMap(map);
     stateAtMs_ = clock_.monotonicMs();
-    const auto text = [this](const char* key) {
-        return state_.value(QLatin1String(key)).toString();
-    };
-    const auto on = [this](const char* key) { return state_.value(QLatin1String(key)).toBool(); };
-    table_[DailyDuration] = text("duration");
-    table_[AllowedFrom] = text("from");
-    table_[AllowedTo] = text("to");
-    table_[LastDate] = text("lastDate");
-    table_[AutoStart] = SwitchText(on("autoStart"));
-    table_[ClockLock] = SwitchText(on("clockLock"));
-    table_[RemainingToday] =
-        QString::number(state_.value(QStringLiteral("remaining")).toLongLong());
-    playing_ = on("playing");
+    table_[DailyDuration] = state_.duration;
+    table_[AllowedFrom] = state_.from;
+    table_[AllowedTo] = state_.to;
+    table_[LastDate] = state_.lastDate;
+    table_[AutoStart] = SwitchText(state_.autoStart);
+    table_[ClockLock] = SwitchText(state_.clockLock);
+    table_[RemainingToday] = QString::number(state_.remaining);
+    playing_ = state_.playing;
     // The play time from here on is counted along on this window's clock.
     startMs_ = stateAtMs_;
-    leftMsAtStart_ = state_.value(QStringLiteral("remainingMs")).toLongLong();
-}
-
-const SettingsTable& ServiceGuard::table() {
-    return table_;
+    leftMsAtStart_ = state_.remainingMs;
 }
 
 bool ServiceGuard::load() {
@@ -106,21 +105,21 @@ bool ServiceGuard::load() {
 }
 
 bool ServiceGuard::guarded() const {
-    return state_.value(QStringLiteral("guarded")).toBool() &&
-           !state_.value(QStringLiteral("free")).toBool();
+    return state_.guarded && !state_.free;
 }
 
 AccessResult ServiceGuard::access() {
     if (playing_)
         playTick();
     // The same rule as the service's, on what it last told: the time of day moves it, and a
-    // new day refills this copy as the service will refill its own when next asked.
+    // new day refills this copy as the service refills its own at midnight.
     return CheckAccess(table_, clock_);
 }
 
 bool ServiceGuard::startPlay() {
-    const QDBusMessage reply = call(QStringLiteral("StartPlay"));
-    if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool())
+    proxy_->setTimeout(kCallTimeoutMs);
+    QDBusPendingReply<bool> reply = proxy_->StartPlay();
+    if (!wait(reply, "StartPlay") || !reply.value())
         return false;
     // Counted from here until the service tells how it counts.
     playing_ = true;
@@ -138,15 +137,19 @@ qint64 ServiceGuard::playTick() {
 }
 
 void ServiceGuard::pausePlay() {
-    const QDBusMessage reply = call(QStringLiteral("PausePlay"));
+    proxy_->setTimeout(kCallTimeoutMs);
+    QDBusPendingReply<qlonglong> reply = proxy_->PausePlay();
+    const bool answered = wait(reply, "PausePlay");
     playing_ = false;
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        table_[RemainingToday] = QString::number(reply.arguments().value(0).toLongLong());
+    if (answered)
+        table_[RemainingToday] = QString::number(reply.value());
 }
 
 int ServiceGuard::deadlineStart() const {
-    qint64 left = state_.value(QStringLiteral("offMs"), kStartDeadlineMs).toLongLong();
-    if (state_.value(QStringLiteral("deadlineRuns")).toBool())
+    if (!state_.guarded)
+        return kStartDeadlineSeconds;
+    qint64 left = state_.offMs;
+    if (state_.deadlineRuns)
         left -= clock_.monotonicMs() - stateAtMs_;
     return DeadlineSeconds(left);
 }
@@ -159,22 +162,20 @@ int ServiceGuard::deadlineAfterTick(int shown) {
 
 void ServiceGuard::checkPassword(GateAction action, const QString& password, Answer answer) {
     const bool settings = action == GateAction::Settings;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QLatin1String(kServiceName), QLatin1String(kObjectPath), QLatin1String(kInterface),
-        settings ? QStringLiteral("OpenSettings") : QStringLiteral("Enter"));
-    message << password;
+    proxy_->setTimeout(kGateTimeoutMs);
+    QDBusPendingReply<bool> reply =
+        settings ? proxy_->OpenSettings(password) : proxy_->Enter(password);
     const auto answered = [this, settings, password](bool right) {
         if (right && settings)
             password_ = password;
         return right;
     };
     if (mode_ != QDBus::Block) {
-        const QDBusMessage reply = bus_.call(message, mode_, kGateTimeoutMs);
-        answer(answered(reply.type() == QDBusMessage::ReplyMessage &&
-                        reply.arguments().value(0).toBool()));
+        answer(answered(wait(reply, settings ? "OpenSettings" : "Enter") && reply.value()));
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kGateTimeoutMs), this);
+    // The window goes on while the service takes its time over a wrong password.
+    auto* watcher = new QDBusPendingCallWatcher(reply, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [watcher, answered, answer = std::move(answer)] {
                 watcher->deleteLater();
@@ -185,7 +186,9 @@ void ServiceGuard::checkPassword(GateAction action, const QString& password, Ans
 
 void ServiceGuard::settingsClosed(bool confirmed) {
     password_.clear();
-    call(QStringLiteral("CloseSettings"), {confirmed});
+    proxy_->setTimeout(kCallTimeoutMs);
+    wait(proxy_->CloseSettings(confirmed), "CloseSettings");
+    // The deadline starts again (or the session is free) at once, not when the news comes.
     refresh();
 }
 
@@ -193,23 +196,23 @@ SettingsAnswer ServiceGuard::applySettings(const SettingsInput& input) {
     // Checked here too, so that a fault is told at once.
     if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
         return fault;
-    const QDBusMessage reply = call(QStringLiteral("ApplySettings"),
-                                    {password_, input.from, input.to, input.duration,
-                                     input.resetRemaining, input.autoStart, input.clockLock},
-                                    kGateTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    proxy_->setTimeout(kGateTimeoutMs);
+    QDBusPendingReply<int> reply =
+        proxy_->ApplySettings(password_, input.from, input.to, input.duration, input.resetRemaining,
+                              input.autoStart, input.clockLock);
+    if (!wait(reply, "ApplySettings"))
         return SettingsAnswer::SaveFailed;
-    const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
+    const auto answer = SettingsAnswer(reply.value());
     refresh();
     return answer;
 }
 
 SettingsAnswer ServiceGuard::storePassword(const QString& password) {
-    const QDBusMessage reply =
-        call(QStringLiteral("StorePassword"), {password_, password}, kGateTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    proxy_->setTimeout(kGateTimeoutMs);
+    QDBusPendingReply<int> reply = proxy_->StorePassword(password_, password);
+    if (!wait(reply, "StorePassword"))
         return SettingsAnswer::SaveFailed;
-    const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
+    const auto answer = SettingsAnswer(reply.value());
     if (answer == SettingsAnswer::Stored)
         password_ = password;
     return answer;
@@ -217,12 +220,8 @@ SettingsAnswer ServiceGuard::storePassword(const QString& password) {
 
 void ServiceGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {
     unloadWindows();
-    call(restart ? QStringLiteral("Reboot") : QStringLiteral("PowerOff"));
-}
-
-void ServiceGuard::onClockNotice(const QString& text) {
-    beeper_.beep();
-    Q_EMIT clockNotice(text);
+    proxy_->setTimeout(kCallTimeoutMs);
+    wait(restart ? proxy_->Reboot() : proxy_->PowerOff(), restart ? "Reboot" : "PowerOff");
 }
 
 }  // namespace morvaline::guard

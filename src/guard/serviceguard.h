@@ -1,11 +1,16 @@
 #pragma once
 
 #include "guardrules.h"
+#include "protocol/guardstate.h"
 #include "protocol/names.h"
 #include "system/clock.h"
 
 #include <QDBusConnection>
-#include <QVariantMap>
+#include <QDBusPendingCall>
+
+#include <memory>
+
+class Guard1Proxy;
 
 namespace morvaline::guard {
 
@@ -27,6 +32,7 @@ class ServiceGuard : public GuardRules {
 public:
     ServiceGuard(QDBusConnection bus, const sys::Clock& clock, sys::Beeper& beeper,
                  QObject* parent = nullptr);
+    ~ServiceGuard() override;
 
     // This session is one the service guards (known after load()).
     bool guarded() const;
@@ -35,7 +41,7 @@ public:
     void setCallMode(QDBus::CallMode mode) { mode_ = mode; }
 
     bool isProtected() const override { return true; }
-    const SettingsTable& table() override;
+    const SettingsTable& table() override { return table_; }
     bool load() override;
     QString error() const override { return error_; }
     bool firstUse() const override { return false; }
@@ -58,21 +64,20 @@ public:
     void clockTick(bool) override {}
     void endComputer(bool restart, const std::function<void()>& unloadWindows) override;
 
-private Q_SLOTS:
-    void onClockNotice(const QString& text);
-    void onState(const QVariantMap& state);
-
 private:
-    QDBusMessage call(const QString& method, const QVariantList& args = {}, int timeoutMs = 10000);
+    // Waits for a call's answer as the call mode says (the proxy's timeout ends it); false
+    // (and error() set) on an error.
+    bool wait(const QDBusPendingCall& call, const char* method);
     // Asks for the session's state (and so to be told of its changes); false when the service
     // does not answer.
     bool refresh();
-    void take(const QVariantMap& state);
+    void take(const QVariantMap& map);
 
     QDBusConnection bus_;
+    std::unique_ptr<Guard1Proxy> proxy_;
     const sys::Clock& clock_;
     sys::Beeper& beeper_;
-    QVariantMap state_;
+    protocol::GuardState state_;
     qint64 stateAtMs_ = 0;  // when state_ came, on this window's monotonic clock
     SettingsTable table_;
     QString error_;

@@ -1,5 +1,6 @@
 #include "guardservice.h"
 
+#include "guard1adaptor.h"
 #include "logging.h"
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
@@ -69,6 +70,8 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
     pushTimer_.setSingleShot(true);
     pushTimer_.setInterval(0);
     connect(&pushTimer_, &QTimer::timeout, this, &GuardService::push);
+    // The bus contract's adaptor: it answers for this object, and relays ClockNotice.
+    new Guard1Adaptor(this);
     dayTimer_.setSingleShot(true);
     connect(&dayTimer_, &QTimer::timeout, this, &GuardService::lookAtUsers);
     connect(followerWatch_, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -333,47 +336,48 @@ bool GuardService::withPassword(const Session& s, const QString& password,
     return true;
 }
 
-QVariantMap GuardService::stateOf(const Session& s, QVariantMap* steady) {
+protocol::GuardState GuardService::stateOf(const Session& s, Steady* steady) {
     UserAccount* a = accounts_.value(s.user);
     const AccessResult access = a->access();
     const SettingsTable& t = a->store().table;
-    QVariantMap state{{QStringLiteral("guarded"), true},
-                      {QStringLiteral("free"), s.free},
-                      {QStringLiteral("playing"), a->playing()},
-                      {QStringLiteral("from"), t[AllowedFrom]},
-                      {QStringLiteral("to"), t[AllowedTo]},
-                      {QStringLiteral("duration"), t[DailyDuration]},
-                      {QStringLiteral("lastDate"), t[LastDate]},
-                      {QStringLiteral("clockLock"), IsOn(t[ClockLock])},
-                      {QStringLiteral("autoStart"), IsOn(t[AutoStart])},
-                      {QStringLiteral("settingsOpen"), !s.settingsOwner.isEmpty()},
-                      {QStringLiteral("deadlineRuns"), s.dueMs.has_value()}};
+    protocol::GuardState state;
+    state.guarded = true;
+    state.free = s.free;
+    state.playing = a->playing();
+    state.settingsOpen = !s.settingsOwner.isEmpty();
+    state.deadlineRuns = s.dueMs.has_value();
+    state.from = t[AllowedFrom];
+    state.to = t[AllowedTo];
+    state.duration = t[DailyDuration];
+    state.lastDate = t[LastDate];
+    state.clockLock = IsOn(t[ClockLock]);
+    state.autoStart = IsOn(t[AutoStart]);
     if (steady) {
         // Where the counts stand against the monotonic clock: unchanged while time passes.
-        *steady = state;
-        steady->insert(QStringLiteral("deadline"), s.dueMs ? *s.dueMs : s.leftMs);
-        steady->insert(QStringLiteral("play"), a->endMs() ? *a->endMs() : a->remainingMs());
+        steady->state = state;
+        steady->deadline = s.dueMs ? *s.dueMs : s.leftMs;
+        steady->play = a->endMs() ? *a->endMs() : a->remainingMs();
     }
-    state.insert(QStringLiteral("offSeconds"), offSeconds(s));
-    state.insert(QStringLiteral("offMs"), leftMs(s));
-    state.insert(QStringLiteral("remaining"), a->remaining());
-    state.insert(QStringLiteral("remainingMs"), a->remainingMs());
-    state.insert(QStringLiteral("allowed"), access.Allowed);
-    state.insert(QStringLiteral("remainingText"), access.RemainingText);
+    state.offMs = leftMs(s);
+    state.offSeconds = offSeconds(s);
+    state.remaining = a->remaining();
+    state.remainingMs = a->remainingMs();
+    state.allowed = access.Allowed;
+    state.remainingText = access.RemainingText;
     return state;
 }
 
 QVariantMap GuardService::GetState() {
     Session* s = callerSession();
     if (!s)
-        return {{QStringLiteral("guarded"), false}};
-    QVariantMap steady;
-    QVariantMap state = stateOf(*s, &steady);
+        return protocol::GuardState().toMap();
+    Steady steady;
+    const protocol::GuardState state = stateOf(*s, &steady);
     follow(message().service(), *s, steady);
-    return state;
+    return state.toMap();
 }
 
-void GuardService::follow(const QString& name, const Session& s, const QVariantMap& steady) {
+void GuardService::follow(const QString& name, const Session& s, const Steady& steady) {
     auto it = followers_.find(name);
     if (it == followers_.end()) {
         // A child's flood of windows costs at most a few followers per session.
@@ -407,10 +411,11 @@ void GuardService::pushSoon() {
 }
 
 void GuardService::push() {
+    pushTimer_.stop();
     for (auto it = followers_.begin(); it != followers_.end(); ++it) {
         auto s = sessions_.constFind(it->session);
-        QVariantMap state{{QStringLiteral("guarded"), false}};
-        QVariantMap steady = state;
+        protocol::GuardState state;
+        Steady steady;
         if (s != sessions_.constEnd())
             state = stateOf(*s, &steady);
         if (steady == it->steady)
@@ -420,7 +425,7 @@ void GuardService::push() {
         QDBusMessage signal = QDBusMessage::createTargetedSignal(
             it.key(), QLatin1String(kObjectPath), QLatin1String(protocol::kInterface),
             QStringLiteral("State"));
-        signal << state;
+        signal << state.toMap();
         bus_.send(signal);
     }
 }
@@ -435,6 +440,8 @@ bool GuardService::StartPlay() {
     carried_.remove(s->user);
     // The deadline keeps its count while play runs, in every session of the user.
     updateDeadlines(s->user);
+    // The windows hear of it before the answer: what they heard earlier never comes after it.
+    push();
     return true;
 }
 
@@ -445,6 +452,7 @@ qlonglong GuardService::PausePlay() {
     UserAccount* a = accounts_.value(s->user);
     const qint64 left = a->pausePlay();
     updateDeadlines(s->user);
+    push();
     return left;
 }
 

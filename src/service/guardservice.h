@@ -4,6 +4,7 @@
 #include "deadlinewatch.h"
 #include "logind.h"
 #include "passwordgate.h"
+#include "protocol/guardstate.h"
 #include "protocol/names.h"
 #include "settings/settingsstore.h"
 #include "timerules/clockguard.h"
@@ -34,12 +35,12 @@ class UserAccount;
 using protocol::kObjectPath;
 using protocol::kServiceName;
 
-// The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1. Each
-// caller is known by the bus (its uid) and logind (its session), never by what it says; only a
-// guarded user's own session is answered. The password never leaves the service.
+// The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1 (the
+// contract: src/protocol/org.morvaline.Guard1.xml, answered through its generated adaptor).
+// Each caller is known by the bus (its uid) and logind (its session), never by what it says;
+// only a guarded user's own session is answered. The password never leaves the service.
 class GuardService : public QObject, protected QDBusContext {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.morvaline.Guard1")
 
 public:
     static constexpr qint64 kOffMs = kStartDeadlineMs;
@@ -72,28 +73,24 @@ public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, offMs, deadlineRuns, playing, remaining,
     // remainingMs, allowed, remainingText, from, to, duration, lastDate, clockLock, autoStart,
     // settingsOpen. The caller is then sent State whenever that changes, until it leaves the bus.
-    Q_SCRIPTABLE QVariantMap GetState();
-    Q_SCRIPTABLE bool StartPlay();
-    Q_SCRIPTABLE qlonglong PausePlay();
+    QVariantMap GetState();
+    bool StartPlay();
+    qlonglong PausePlay();
     // "Вход": with the password the session is free until it ends.
-    Q_SCRIPTABLE bool Enter(const QString& password);
+    bool Enter(const QString& password);
     // With the password: the start deadline waits while the settings are open.
-    Q_SCRIPTABLE bool OpenSettings(const QString& password);
+    bool OpenSettings(const QString& password);
     // OK: the deadline starts again from 200; cancel: the session is free.
-    Q_SCRIPTABLE void CloseSettings(bool confirmed);
-    Q_SCRIPTABLE int ApplySettings(const QString& password, const QString& from, const QString& to,
-                                   const QString& duration, bool resetRemaining, bool autoStart,
-                                   bool clockLock);
-    Q_SCRIPTABLE int StorePassword(const QString& password, const QString& newPassword);
-    Q_SCRIPTABLE bool PowerOff();
-    Q_SCRIPTABLE bool Reboot();
+    void CloseSettings(bool confirmed);
+    int ApplySettings(const QString& password, const QString& from, const QString& to,
+                      const QString& duration, bool resetRemaining, bool autoStart, bool clockLock);
+    int StorePassword(const QString& password, const QString& newPassword);
+    bool PowerOff();
+    bool Reboot();
 
 Q_SIGNALS:
     // A change of the clock was undone (or could not be): the notice's text.
-    Q_SCRIPTABLE void ClockNotice(const QString& text);
-    // The session's state as GetState gives it, sent to each window that asked for it (never
-    // broadcast) when something in it changed other than the passing of time.
-    Q_SCRIPTABLE void State(const QVariantMap& state);
+    void ClockNotice(const QString& text);
 
 private:
     struct Session {
@@ -137,9 +134,16 @@ private:
     void clockChanged();
     void settingsOwnerGone(const QString& name);
     QString countFileOf(const QString& user) const;
-    // The session's state; `steady` gets what of it does not change with the passing of time.
-    QVariantMap stateOf(const Session& s, QVariantMap* steady = nullptr);
-    void follow(const QString& name, const Session& s, const QVariantMap& steady);
+    // What of a state does not change with the passing of time: the counts as points on the
+    // monotonic clock.
+    struct Steady {
+        protocol::GuardState state;
+        qint64 deadline = 0;
+        qint64 play = 0;
+        bool operator==(const Steady&) const = default;
+    };
+    protocol::GuardState stateOf(const Session& s, Steady* steady = nullptr);
+    void follow(const QString& name, const Session& s, const Steady& steady);
     // Tells the windows what changed, once the current event is handled.
     void pushSoon();
     void push();
@@ -167,7 +171,7 @@ private:
     struct Follower {
         QString session;
         quint64 since = 0;
-        QVariantMap steady;  // as last told
+        Steady steady;  // as last told
     };
     QHash<QString, Follower> followers_;
     quint64 followed_ = 0;

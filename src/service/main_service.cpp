@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
     service::GuardService guardService(
         bus, paths.stateDir, clock, setter, changes, power,
         [&watchPower] { return watchPower.requestForcedShutdown(); });
-    if (!bus.registerObject(
-            QLatin1String(service::kObjectPath), &guardService,
-            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+    if (!bus.registerObject(QLatin1String(service::kObjectPath), &guardService,
+                            QDBusConnection::ExportAdaptors)) {
         err << "morvalined: cannot register the guard object" << Qt::endl;
         return 1;
     }

@@ -9,251 +9,18 @@ The child is uid 65534 ("nobody"), through setpriv: root passes every file permi
 every "the child cannot" runs as that uid. Time-consuming rows run the service under
 libfaketime at twenty times the speed.
 """
-import atexit
-import ctypes
-import glob
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from datetime import datetime, timedelta
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-MORVALINED = POLICY = None
-CHILD = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
-USER = "nobody"
-PASSWORD = "PARENT7"
-CAP_SYS_TIME = 25
-LIMIT = 120  # seconds: generous, for a busy machine; events end the waits long before
-
-
-# Everything a rig starts, so that none of it outlives the test, however the test ends.
-STARTED = []
-_libc = ctypes.CDLL(None, use_errno=True)
-PR_SET_PDEATHSIG = 1
-
-
-def _die_with_the_test():
-    # Processes that keep root's credentials end when the test's process ends, even by
-    # SIGKILL (ctest's timeout): none of them keeps ctest's output pipe open after that.
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-def spawn(argv, **kwargs):
-    """Starts a process in a session of its own, ended with the test whatever happens."""
-    p = subprocess.Popen(argv, start_new_session=True, preexec_fn=_die_with_the_test, **kwargs)
-    STARTED.append(p)
-    return p
-
-
-def wait_for(predicate, limit=LIMIT, step=0.1):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
-def end_all(procs):
-    """Ends processes this test started, each with its process group, newest first."""
-    for p in reversed(procs):
-        try:
-            os.killpg(p.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        p.wait()
-        for stream in (p.stdout, p.stderr):
-            if stream:
-                stream.close()
-        if p in STARTED:
-            STARTED.remove(p)
-
-
-atexit.register(lambda: end_all(list(STARTED)))
-
-
-def settings_file(password=PASSWORD, duration="02.00", start="00.00", end="23.59",
-                  last="01.01.99", remaining="0", lock="JA"):
-    slots = [password, duration, start, end, "JA", last, remaining, lock]
-    return b"".join(b'"' + s.encode() + b'"\r\n' for s in slots)
-
-
-def said_yes(answer):
-    """A true answer of the service, not an error reply (which child.py gives as a dict)."""
-    return not isinstance(answer, dict) and bool(answer)
-
-
-def powered_off(calls):
-    return any(c == "PowerOff" or c.startswith("PowerOffWithFlags") for c in calls)
-
-
-def today():
-    return datetime.now().strftime("%d.%m.%y")
-
-
-class Rig:
-    """A private bus, the stand-ins, a guarded user and the service."""
-
-    def __init__(self, speed=1, settings=None, service_args=()):
-        self.procs = []
-        self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
-        try:
-            self._open(speed, settings, service_args)
-        except BaseException:
-            self.close()
-            raise
-
-    def _open(self, speed, settings, service_args):
-        # Anyone may pass through; only the service's own folder keeps the child out.
-        os.chmod(self.base, 0o755)
-        self.state = os.path.join(self.base, "state")
-        socket = os.path.join(self.base, "bus")
-        with open(os.path.join(HERE, "system-bus.conf.in")) as f:
-            conf = f.read().replace("@SOCKET@", socket).replace("@POLICY@", POLICY)
-        # The child's scripts where uid 65534 can read them, whatever the clone's folder mode.
-        self.child_script = os.path.join(self.base, "child.py")
-        shutil.copy(os.path.join(HERE, "child.py"), self.child_script)
-        os.chmod(self.child_script, 0o644)
-        conf_path = os.path.join(self.base, "bus.conf")
-        with open(conf_path, "w") as f:
-            f.write(conf)
-        self.address = "unix:path=" + socket
-        self.env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=self.address)
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        daemon = self.start(["dbus-daemon", "--config-file=" + conf_path, "--nofork",
-                             "--nopidfile"])
-        if not wait_for(lambda: os.path.exists(socket) or daemon.poll() is not None, LIMIT) \
-                or daemon.poll() is not None:
-            self.close()
-            raise RuntimeError("the private bus did not start")
-        standins = self.start(["/usr/bin/python3", os.path.join(HERE, "standins.py")],
-                              stdout=subprocess.PIPE)
-        if standins.stdout.readline().strip() != b"ready":
-            self.close()
-            raise RuntimeError("the stand-ins did not start")
-
-        # The parent guards the child; then the test's own settings, as root.
-        guard = subprocess.run([MORVALINED, "--guard", USER, "--state-dir", self.state,
-                                "--config-home", os.path.join(self.base, "childconfig")],
-                               input=f"{PASSWORD}\n{PASSWORD}\n", text=True,
-                               capture_output=True, env=self.env, timeout=LIMIT)
-        if guard.returncode != 0:
-            self.close()
-            raise RuntimeError("--guard failed: " + guard.stderr)
-        self.file = os.path.join(self.state, USER, "rivirev.txt")
-        if settings is not None:
-            with open(self.file, "wb") as f:
-                f.write(settings)
-
-        self.service_env = dict(self.env)
-        if speed > 1:
-            self.service_env["LD_PRELOAD"] = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
-            self.service_env["FAKETIME"] = f"+0 x{speed}"
-        self.speed = speed
-        self.service_args = service_args
-        for script in ("flood.py",):
-            shutil.copy(os.path.join(HERE, script), self.base)
-            os.chmod(os.path.join(self.base, script), 0o644)
-        self.start_service()
-
-    def start_service(self):
-        # Root, but never with the right to set the clock.
-        self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
-                                   "--state-dir", self.state, *self.service_args],
-                                  env=self.service_env, stdout=subprocess.PIPE)
-        line = b""
-        while b"ready" not in line:
-            line = self.service.stdout.readline()
-            if not line:
-                raise RuntimeError("the service did not start")
-        self.check_confinement()
-
-    def restart_service(self):
-        os.kill(self.service.pid, signal.SIGTERM)
-        self.service.wait(timeout=LIMIT)
-        self.service.stdout.close()
-        self.procs.remove(self.service)
-        STARTED.remove(self.service)
-        self.start_service()
-
-    def flood(self, *args):
-        """The child's flood (tests/service/flood.py) under way; ended with the rig."""
-        p = self.start(CHILD + ["/usr/bin/python3", os.path.join(self.base, "flood.py"),
-                                *map(str, args)], stdout=subprocess.PIPE,
-                       stderr=subprocess.DEVNULL)
-        if p.stdout.readline().strip() != b"flooding":
-            raise RuntimeError("the flood did not start")
-        return p
-
-    def start(self, argv, env=None, stdout=subprocess.DEVNULL, stderr=None):
-        p = spawn(argv, env=env or self.env, stdout=stdout, stderr=stderr)
-        self.procs.append(p)
-        return p
-
-    def check_confinement(self):
-        with open(f"/proc/{self.service.pid}/status") as f:
-            status = dict(line.split(":", 1) for line in f if ":" in line)
-        bounding = int(status["CapBnd"].strip(), 16)
-        assert not bounding & (1 << CAP_SYS_TIME), "the service could set the machine's clock"
-        with open(f"/proc/{self.service.pid}/environ", "rb") as f:
-            environ = f.read().split(b"\0")
-        assert ("DBUS_SYSTEM_BUS_ADDRESS=" + self.address).encode() in environ, \
-            "the service is not on the private bus"
-
-    def control(self, method, *args):
-        """Steers the stand-ins (as root)."""
-        out = subprocess.run(["/usr/bin/python3", "-c", CONTROL, method, json.dumps(args)],
-                             env=self.env, capture_output=True, text=True, timeout=LIMIT)
-        if out.returncode != 0:
-            raise RuntimeError(out.stderr)
-        return json.loads(out.stdout)
-
-    def child(self, method, *args, hold=False):
-        argv = CHILD + ["/usr/bin/python3", self.child_script]
-        if hold:
-            argv.append("--hold")
-        argv += [method] + [json.dumps(a) for a in args]
-        if hold:
-            # Its credentials change, so it cannot die with the test: it keeps no pipe of
-            # ctest's open.
-            p = self.start(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            return p, json.loads(p.stdout.readline())
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=LIMIT)
-        return json.loads(out.stdout)
-
-    def child_run(self, argv):
-        return subprocess.run(CHILD + argv, env=self.env, capture_output=True, timeout=LIMIT)
-
-    def calls(self):
-        return self.control("Calls")
-
-    def file_bytes(self):
-        with open(self.file, "rb") as f:
-            return f.read()
-
-    def slot(self, index):
-        return self.file_bytes().split(b"\r\n")[index].strip(b'"').decode()
-
-    def close(self):
-        end_all(self.procs)
-        shutil.rmtree(self.base, ignore_errors=True)
-
-
-CONTROL = """
-import json, os, sys, dbus
-bus = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
-test = dbus.Interface(bus.get_object("org.freedesktop.login1", "/org/morvaline/Test"),
-                      "org.morvaline.Test")
-answer = getattr(test, sys.argv[1])(*json.loads(sys.argv[2]))
-print(json.dumps(answer))
-"""
+import rig as rigs
+from rig import (CHILD, LIMIT, PASSWORD, USER, Rig, powered_off, said_yes, settings_file,
+                 today, wait_for)
 
 
 class RigCase(unittest.TestCase):
@@ -310,8 +77,8 @@ class Attacks(RigCase):
     def test_guard_or_unguard_themselves(self):
         rig = self.open()
         before = rig.file_bytes()
-        for argv in ([MORVALINED, "--unguard", USER, "--state-dir", rig.state],
-                     [MORVALINED, "--guard", USER, "--state-dir", rig.state]):
+        for argv in ([rigs.MORVALINED, "--unguard", USER, "--state-dir", rig.state],
+                     [rigs.MORVALINED, "--guard", USER, "--state-dir", rig.state]):
             with self.subTest(argv[1]):
                 out = subprocess.run(CHILD + argv, input="KID1\nKID1\n", text=True,
                                      capture_output=True, env=rig.env, timeout=LIMIT)
@@ -598,5 +365,5 @@ class Hardened(RigCase):
 
 
 if __name__ == "__main__":
-    MORVALINED, POLICY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    rigs.MORVALINED, rigs.POLICY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

@@ -15,11 +15,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-import test_attacks as rigs
-from test_attacks import CHILD, LIMIT, PASSWORD, USER, settings_file, today, wait_for
+import rig as rigs
+from rig import CHILD, LIMIT, PASSWORD, USER, settings_file, today, wait_for
 
 MORVALINE = None
 MAIN = "До выключения"
