@@ -2,7 +2,7 @@
 // each text itself and so knows what it means; from that alone it decides whether a new day's
 // account must open (with the whole daily duration) and whether play is allowed: inside the
 // interval, both ends excluded, and time left. Malformed slots count as the stored defaults.
-#include "fakes/fakeclock.h"
+#include "support/fakeclock.h"
 #include "timerules/checkaccess.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The play account and the day's refill as the windows get them, from either owner of the
 // rules: in this process on the user's file, or the guard service on its own.
-#include "ui/guardfixture.h"
+#include "support/guardfixture.h"
 
 #include <QTest>
 

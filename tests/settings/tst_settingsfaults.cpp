@@ -1,6 +1,6 @@
 // What the machine can do to the settings file: every case ends with the old file intact or
 // a clear failure, never a crash and never a file without the parent's password.
-#include "fakes/files.h"
+#include "support/files.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>

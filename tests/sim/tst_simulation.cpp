@@ -4,7 +4,7 @@
 //   SIM_SEEDS=N   how many seeds to run (default 8, 60 days each)
 //   SIM_SEED=S    replay one seed
 //   SIM_DAYS=D    days per seed
-#include "fakes/fakeplatform.h"
+#include "support/fakeplatform.h"
 #include "settings/settingsstore.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"

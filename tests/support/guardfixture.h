@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fakes/fakeplatform.h"
 #include "guard/localguard.h"
-#include "servicerig.h"
 #include "settings/settingsstore.h"
+#include "support/fakeplatform.h"
+#include "support/servicerig.h"
 #include "ui/common/context.h"
 
 #include <QDir>
@@ -14,6 +14,16 @@
 #include <memory>
 
 namespace morvaline::test {
+
+// A window's control or timer by its name, as a person's tools would find it; a missing one
+// ends the test run with its name.
+template <typename T>
+T* Part(const QObject* window, const char* name) {
+    T* part = window->findChild<T*>(QLatin1String(name));
+    if (!part)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return part;
+}
 
 // A guard context on the fake platform with its settings file in a temporary folder.
 struct GuardFixture {

@@ -1,4 +1,4 @@
-#include "servicerig.h"
+#include "support/servicerig.h"
 
 #include "service/guardservice.h"
 #include "system/platform.h"
@@ -82,9 +82,8 @@ ServiceRig::ServiceRig(const QString& folder, const sys::Platform& platform)
     service_ = std::make_unique<service::GuardService>(serviceBus, QFileInfo(folder).absolutePath(),
                                                        platform.clock, platform.clockSetter,
                                                        platform.clockChanges, platform.power);
-    serviceBus.registerObject(
-        QLatin1String(guard::kObjectPath), service_.get(),
-        QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
+    serviceBus.registerObject(QLatin1String(guard::kObjectPath), service_.get(),
+                              QDBusConnection::ExportAdaptors);
     serviceBus.registerService(QLatin1String(guard::kServiceName));
     service_->start();
 }

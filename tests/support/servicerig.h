@@ -2,7 +2,7 @@
 
 #include "guard/serviceguard.h"
 #include "settings/settingsstore.h"
-#include "system/privatebus.h"
+#include "support/privatebus.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

@@ -1,5 +1,5 @@
-#include "fakes/fakeclock.h"
-#include "privatebus.h"
+#include "support/fakeclock.h"
+#include "support/privatebus.h"
 #include "system/linuxclocksetter.h"
 #include "system/linuxpower.h"
 #include "system/systemcontrol.h"

@@ -1,5 +1,5 @@
-#include "fakes/fakeclock.h"
-#include "fakes/files.h"
+#include "support/fakeclock.h"
+#include "support/files.h"
 #include "settings/settingsstore.h"
 #include "timerules/checkaccess.h"
 

@@ -1,4 +1,4 @@
-#include "fakes/fakeclock.h"
+#include "support/fakeclock.h"
 #include "timerules/clockguard.h"
 
 #include <QTest>

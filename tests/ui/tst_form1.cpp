@@ -1,5 +1,5 @@
 #include "expectedtexts.h"
-#include "guardfixture.h"
+#include "support/startedwindow.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/common/guardstyle.h"
 #include "ui/common/messagepanel.h"
@@ -21,18 +21,7 @@ using morvaline::ui::Form1;
 
 namespace {
 
-// The main window after a normal start, shown.
-struct Started {
-    GuardFixture fx;
-    Form1 form1;
-
-    explicit Started(const QString& remaining = QStringLiteral("4500"),
-                     const QTime& now = QTime(16, 0))
-        : fx(remaining, now), form1(*fx.ctx) {
-        form1.Form_Load();
-        form1.show();
-    }
-};
+using Started = StartedWindow;
 
 }  // namespace
 
@@ -144,7 +133,7 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     QVERIFY(!s.form1.isVisible());
     QVERIFY(form3->isVisible());
     QVERIFY(form3->isMinimized());
-    QVERIFY(form3->Timer1.isActive());
+    QVERIFY(form3->playing());
     QVERIFY(!s.form1.tmrOff.isActive());
 
     for (int i = 0; i < 4 * 30; ++i) {  // 30 seconds of play
@@ -159,7 +148,7 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     form3->showNormal();
     QVERIFY(s.form1.isVisible());
     QTRY_VERIFY(!form3->isVisible());
-    QVERIFY(!form3->Timer1.isActive());
+    QVERIFY(!form3->playing());
     QVERIFY(s.form1.tmrOff.isActive());
     QCOMPARE(s.fx.fake.beeper.beeps, beepsBefore + 1);
     QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
@@ -334,7 +323,7 @@ void TestForm1::closingDoesNotEndTheGuard() {
     s.form1.form3->close();
     QVERIFY(s.form1.isVisible());
     QVERIFY(!s.form1.form3->isVisible());
-    QVERIFY(!s.form1.form3->Timer1.isActive());
+    QVERIFY(!s.form1.form3->playing());
     QVERIFY(s.form1.tmrOff.isActive());
     QCOMPARE(s.fx.fileSlot(RemainingToday), QStringLiteral("4477"));
     QVERIFY(s.fx.endedWith.isEmpty());
@@ -348,7 +337,7 @@ void TestForm1::clockChangeShowsNotice() {
     s.fx.fake.clock.jump(60000);
     Q_EMIT s.fx.fake.clockChanges.clockSet();
     QTRY_VERIFY(s.form1.form4 && s.form1.form4->isVisible());
-    QCOMPARE(s.form1.form4->Label1->text(), kTimeNoticeText);
+    QCOMPARE(Part<QLabel>(s.form1.form4, "Label1")->text(), kTimeNoticeText);
     QCOMPARE(s.form1.form4->windowTitle().trimmed(), QString());
     QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
     // A second change goes to the same open window.
@@ -366,7 +355,7 @@ void TestForm1::clockChangeShowsNotice() {
         QCOMPARE(s.fx.fake.clock.setCalls.size(), 3);
     }
     // "Ok" closes it.
-    QTest::mouseClick(s.form1.form4->Command1, Qt::LeftButton);
+    QTest::mouseClick(Part<QPushButton>(s.form1.form4, "Command1"), Qt::LeftButton);
     QTRY_VERIFY(!first);
 }
 
@@ -405,8 +394,8 @@ void TestForm1::noticeOkTakesEnter() {
     QPointer<ui::Form4> notice = s.form1.form4;
     QApplication::setActiveWindow(notice);
     QVERIFY(QTest::qWaitForWindowActive(notice));
-    QCOMPARE(QApplication::focusWidget(), notice->Command1);
-    QTest::keyClick(notice->Command1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), Part<QPushButton>(notice, "Command1"));
+    QTest::keyClick(Part<QPushButton>(notice, "Command1"), Qt::Key_Return);
     QTRY_VERIFY(!notice);
 }
 
@@ -416,12 +405,12 @@ void TestForm1::playRunsPastTheIntervalsEnd() {
     Started s(QStringLiteral("4500"), QTime(17, 59));
     QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
     ui::Form3* form3 = s.form1.form3;
-    QVERIFY(form3->Timer1.isActive());
+    QVERIFY(form3->playing());
     for (int i = 0; i < 4 * 120; ++i) {
         s.fx.fake.clock.advance(250);
         form3->Timer1_Tick();
     }
-    QVERIFY(form3->Timer1.isActive());
+    QVERIFY(form3->playing());
     QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("4380"));
     QVERIFY(s.fx.fake.power.calls.isEmpty());
 }
@@ -436,7 +425,7 @@ void TestForm1::playGoesOnWhenSavesFail() {
         s.fx.fake.clock.advance(250);
         form3->Timer1_Tick();
     }
-    QVERIFY(form3->Timer1.isActive());
+    QVERIFY(form3->playing());
     QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("1"));
     QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 0h 0m1s"));
     QVERIFY(s.fx.fake.power.calls.isEmpty());

@@ -1,5 +1,5 @@
 #include "expecteddialogtexts.h"
-#include "guardfixture.h"
+#include "support/startedwindow.h"
 #include "ui/common/guardstyle.h"
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
@@ -26,14 +26,10 @@ using morvaline::ui::Form2;
 namespace {
 
 // The dialog opened from the password gate of a started main window.
-struct Opened {
-    GuardFixture fx;
-    Form1 form1;
+struct Opened : StartedWindow {
     QPointer<Form2> form2;
 
-    Opened() : form1(*fx.ctx) {
-        form1.Form_Load();
-        form1.show();
+    Opened() {
         form1.txtPass->setText(QStringLiteral("PARENT"));
         form1.cmdSetings_Click();
         form2 = form1.settingsDialog;

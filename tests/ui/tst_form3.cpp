@@ -1,4 +1,4 @@
-#include "guardfixture.h"
+#include "support/startedwindow.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/windows/form3.h"
 
@@ -14,14 +14,10 @@ using morvaline::ui::Form3;
 namespace {
 
 // A play period under way, ticks stepped by hand.
-struct Playing {
-    GuardFixture fx;
-    Form1 form1;
+struct Playing : StartedWindow {
     Form3* form3;
 
-    explicit Playing(const QString& remaining) : fx(remaining), form1(*fx.ctx) {
-        form1.Form_Load();
-        form1.show();
+    explicit Playing(const QString& remaining) : StartedWindow(remaining) {
         form3 = form1.form3;
         form1.cmdStartStop_Click();
     }
@@ -107,7 +103,7 @@ void TestForm3::warningBeepsAndTimeUp() {
     Playing p(QStringLiteral("200"));
     std::map<qint64, int> beepsAt;
     p.form3->Timer1_Tick();
-    while (p.form3->Timer1.isActive()) {
+    while (p.form3->playing()) {
         const int before = p.fx.fake.beeper.beeps;
         p.tick();
         const qint64 left = p.fx.table()[RemainingToday].toLongLong();

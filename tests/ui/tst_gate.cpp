@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "guardfixture.h"
+#include "support/startedwindow.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
@@ -19,14 +19,9 @@ using morvaline::ui::Form2;
 
 namespace {
 
-struct Started {
-    GuardFixture fx;
-    Form1 form1;
-
-    explicit Started(const QString& password = QStringLiteral("PARENT")) : form1(*fx.ctx) {
+struct Started : StartedWindow {
+    explicit Started(const QString& password = QStringLiteral("PARENT")) {
         fx.table()[Password] = password;
-        form1.Form_Load();
-        form1.show();
     }
     void type(const QString& keys) {
         form1.txtPass->clear();

@@ -1,7 +1,7 @@
 // The warnings beside the windows: desktop notifications, the sounds of the beeps, the status
 // icon, and the choice of X11 under Wayland.
 #include "app/guardapp.h"
-#include "guardfixture.h"
+#include "support/startedwindow.h"
 #include "system/soundbeeper.h"
 #include "ui/common/texts.h"
 #include "ui/mainwindow/form1.h"
@@ -18,14 +18,8 @@ using morvaline::ui::Form3;
 
 namespace {
 
-struct Started {
-    GuardFixture fx;
-    Form1 form1;
-
-    explicit Started(const QString& remaining) : fx(remaining), form1(*fx.ctx) {
-        form1.Form_Load();
-        form1.show();
-    }
+struct Started : StartedWindow {
+    explicit Started(const QString& remaining) : StartedWindow(remaining) {}
     Form3* form3() { return form1.form3; }
     qint64 left() { return fx.table()[RemainingToday].toLongLong(); }
     void tick() {
@@ -34,7 +28,7 @@ struct Started {
     }
     // Ticks until `seconds` of play are left.
     void playTo(qint64 seconds) {
-        while (form3()->Timer1.isActive() && left() > seconds)
+        while (form3()->playing() && left() > seconds)
             tick();
     }
     const std::optional<sys::Notice>& shown() { return fx.fake.notifier.shown; }
@@ -66,7 +60,7 @@ void TestWarnings::playNotices() {
     s.form3()->Timer1_Tick();
     std::map<qint64, sys::Notice> at;
     qsizetype seen = 0;
-    while (s.form3()->Timer1.isActive()) {
+    while (s.form3()->playing()) {
         s.tick();
         for (; seen < s.fx.fake.notifier.log.size(); ++seen)
             at.emplace(s.left(), s.fx.fake.notifier.log[seen]);
@@ -138,7 +132,7 @@ void TestWarnings::soundsOfTheBeeps() {
     s.form1.cmdStartStop_Click();
     s.form3()->Timer1_Tick();
     std::map<qint64, sys::Sound> soundAt;
-    while (s.form3()->Timer1.isActive()) {
+    while (s.form3()->playing()) {
         const qsizetype before = s.fx.fake.beeper.sounds.size();
         s.tick();
         for (qsizetype i = before; i < s.fx.fake.beeper.sounds.size(); ++i) {
@@ -201,11 +195,11 @@ void TestWarnings::statusIconClickPauses() {
 
     // A right click opens nothing and pauses nothing.
     Q_EMIT s.form3()->statusIcon()->activated(QSystemTrayIcon::Context);
-    QVERIFY(s.form3()->Timer1.isActive());
+    QVERIFY(s.form3()->playing());
 
     Q_EMIT s.form3()->statusIcon()->activated(QSystemTrayIcon::Trigger);
     // Exactly the pause of a restore: the beep, the main window back, the time kept.
-    QVERIFY(!s.form3()->Timer1.isActive());
+    QVERIFY(!s.form3()->playing());
     QCOMPARE(s.fx.fake.beeper.beeps, beeps + 1);
     QVERIFY(s.form1.isVisible());
     QTRY_VERIFY(!s.form3()->isVisible());

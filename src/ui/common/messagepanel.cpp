@@ -7,6 +7,11 @@ namespace morvaline::ui {
 MessagePanel::MessagePanel(PanelTextBox* box, QString& lasting, int blinkIntervalMs,
                            QObject* parent)
     : QObject(parent), box_(box), lasting_(lasting) {
+    // Found by name under the panel's window.
+    tmrMsg.setObjectName(QStringLiteral("tmrMsg"));
+    tmrBlic.setObjectName(QStringLiteral("tmrBlic"));
+    tmrMsg.setParent(this);
+    tmrBlic.setParent(this);
     tmrMsg.setSingleShot(false);
     tmrBlic.setInterval(blinkIntervalMs);
     connect(&tmrMsg, &QTimer::timeout, this, &MessagePanel::MsgTick);
@@ -28,6 +33,11 @@ void MessagePanel::Show(const QString& text, int displaySeconds, int blinks) {
     blicTag = blinks * 2;
     if (!tmrBlic.isActive())
         tmrBlic.start();
+}
+
+void MessagePanel::Stop() {
+    tmrMsg.stop();
+    tmrBlic.stop();
 }
 
 void MessagePanel::MsgTick() {

@@ -24,6 +24,9 @@ public:
     // blinks 1 or more: turns red that many times.
     void Show(const QString& text, int displaySeconds, int blinks);
 
+    // No text times out and nothing blinks any more (the window is going).
+    void Stop();
+
     // The timers' handlers; public so that tests can step them.
     void MsgTick();
     void BlinkPanel();

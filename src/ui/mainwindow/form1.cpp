@@ -68,6 +68,7 @@ Form1::Form1(GuardContext& context, QWidget* parent)
     setWindowIcon(TrafficLightIcon());
     setFixedSize(TwipsSize(9375, 6360));
     buildControls();
+    nameParts();
 
     tmrPasReset.setInterval(4000);
     connect(&tmrPasReset, &QTimer::timeout, this, &Form1::tmrPasReset_Tick);
@@ -99,6 +100,32 @@ Form1::~Form1() {
     // button), so they are not Qt children; they go with this one.
     delete form3;
     delete form4;
+}
+
+void Form1::nameParts() {
+    // Every control and timer answers to its name (as findChild asks for it).
+    setObjectName(QStringLiteral("Form1"));
+    const std::pair<QObject*, const char*> parts[] = {{Frame1, "Frame1"},
+                                                      {Frame3, "Frame3"},
+                                                      {Text1, "Text1"},
+                                                      {FraKinder, "FraKinder"},
+                                                      {cmdStartStop, "cmdStartStop"},
+                                                      {FraFater, "FraFater"},
+                                                      {Label2, "Label2"},
+                                                      {txtPass, "txtPass"},
+                                                      {cmdSetings, "cmdSetings"},
+                                                      {cmdEingang, "cmdEingang"},
+                                                      {Frame2, "Frame2"},
+                                                      {Command1, "Command1"},
+                                                      {Command2, "Command2"},
+                                                      {&tmrPasReset, "tmrPasReset"},
+                                                      {&tmrShowTime, "tmrShowTime"},
+                                                      {&tmrOff, "tmrOff"}};
+    for (const auto& [part, name] : parts) {
+        part->setObjectName(QLatin1String(name));
+        if (!part->parent())
+            part->setParent(this);
+    }
 }
 
 void Form1::buildControls() {
@@ -202,7 +229,7 @@ void Form1::enterPlay() {
     form3->showMinimized();
     hide();
     ctx_.warnings.clear();
-    form3->Timer1.start();
+    form3->StartCountdown();
     tmrOff.stop();
 }
 
@@ -287,8 +314,7 @@ void Form1::Unload() {
     tmrShowTime.stop();
     tmrOff.stop();
     tmrPasReset.stop();
-    panel->tmrMsg.stop();
-    panel->tmrBlic.stop();
+    panel->Stop();
     hide();
 }
 
@@ -309,7 +335,7 @@ void Form1::ShowNotice(const QString& text) {
     if (!form4)
         form4 = new Form4();
     form4->show();
-    form4->Label1->setText(text);
+    form4->SetNotice(text);
 }
 
 void Form1::showHint(QObject* control) {

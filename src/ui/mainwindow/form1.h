@@ -111,6 +111,7 @@ protected:
 
 private:
     void buildControls();
+    void nameParts();
     void UnloadWindows();
     void Unload();
     void showHint(QObject* control);

@@ -53,6 +53,7 @@ Form2::Form2(GuardContext& context, SettingsHost& host, QWidget* owner)
     setFixedSize(TwipsSize(8760, 6720));
     setMouseTracking(true);
     buildControls();
+    nameParts();
     tmrResetColor.setInterval(1000);
     connect(&tmrResetColor, &QTimer::timeout, this, &Form2::tmrResetColor_Tick);
     connect(cmdOk, &QPushButton::clicked, this, &Form2::cmdOk_Click);
@@ -68,6 +69,42 @@ Form2::Form2(GuardContext& context, SettingsHost& host, QWidget* owner)
 }
 
 Form2::~Form2() = default;
+
+void Form2::nameParts() {
+    // Every control and timer answers to its name (as findChild asks for it).
+    setObjectName(QStringLiteral("Form2"));
+    const std::pair<QObject*, const char*> parts[] = {{Text1, "Text1"},
+                                                      {fraPass, "fraPass"},
+                                                      {Label2, "Label2"},
+                                                      {txtNeuPass, "txtNeuPass"},
+                                                      {Label6, "Label6"},
+                                                      {TxtConfPass, "TxtConfPass"},
+                                                      {cmdNeuPass, "cmdNeuPass"},
+                                                      {fraInterval, "fraInterval"},
+                                                      {Label5, "Label5"},
+                                                      {Label3, "Label3"},
+                                                      {txtHourAb, "txtHourAb"},
+                                                      {Label4, "Label4"},
+                                                      {txtHourBis, "txtHourBis"},
+                                                      {fraDuration, "fraDuration"},
+                                                      {Label1, "Label1"},
+                                                      {txtUhrLong, "txtUhrLong"},
+                                                      {ChkReset, "ChkReset"},
+                                                      {Label7, "Label7"},
+                                                      {Frame1, "Frame1"},
+                                                      {chkNoChTm, "chkNoChTm"},
+                                                      {Label8, "Label8"},
+                                                      {optAutoStartJa, "optAutoStartJa"},
+                                                      {optAutoStartNein, "optAutoStartNein"},
+                                                      {cmdOk, "cmdOk"},
+                                                      {Command1, "Command1"},
+                                                      {&tmrResetColor, "tmrResetColor"}};
+    for (const auto& [part, name] : parts) {
+        part->setObjectName(QLatin1String(name));
+        if (!part->parent())
+            part->setParent(this);
+    }
+}
 
 void Form2::buildControls() {
     Text1 = Make(new PanelTextBox(this), 120, 120, 8535, 3375, TimesFont(12));

@@ -91,6 +91,7 @@ protected:
 
 private:
     void buildControls();
+    void nameParts();
     void Form_Load();
     void reportFault(const QString& message, int seconds, int blinks, const QList<QWidget*>& marked,
                      QWidget* focus);

@@ -33,11 +33,18 @@ Form3::Form3(GuardContext& context, PlayHost& host, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ctx_(context),
       host_(host) {
+    setObjectName(QStringLiteral("Form3"));
     setWindowTitle(texts::kForm3Caption);
     setFixedSize(TwipsSize(4680, 3195));
     move(Px(8235), Px(7095));
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setParent(this);
     Timer1.setInterval(250);
     connect(&Timer1, &QTimer::timeout, this, &Form3::Timer1_Tick);
+}
+
+void Form3::StartCountdown() {
+    Timer1.start();
 }
 
 void Form3::Timer1_Tick() {

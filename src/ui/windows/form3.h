@@ -22,6 +22,8 @@ class Form3 : public QWidget {
 public:
     Form3(GuardContext& context, PlayHost& host, QWidget* parent = nullptr);
 
+    // Play begins: the countdown's ticks start.
+    void StartCountdown();
     // One countdown tick.
     void Timer1_Tick();
     // Shown, minimised or restored: a restore while the main window is hidden is a pause.
@@ -35,8 +37,6 @@ public:
     // The play period's icon in the desktop's status area, while play runs.
     QSystemTrayIcon* statusIcon() const { return statusIcon_.get(); }
 
-    QTimer Timer1;
-
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +47,7 @@ private:
     void showStatusIcon(const QString& caption);
     void hideStatusIcon();
 
+    QTimer Timer1;
     GuardContext& ctx_;
     PlayHost& host_;
     bool unloaded_ = false;

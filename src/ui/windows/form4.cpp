@@ -18,9 +18,12 @@ Form4::Form4(QWidget* parent)
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(TwipsSize(7980, 1755));
 
+    setObjectName(QStringLiteral("Form4"));
     Command1 = new QPushButton(texts::kOk, this);
+    Command1->setObjectName(QStringLiteral("Command1"));
     Place(Command1, 3360, 1200, 1215, 495);
     Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(Label1, 360, 240, 7335, 615);
@@ -35,6 +38,10 @@ Form4::Form4(QWidget* parent)
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+}
+
+void Form4::SetNotice(const QString& text) {
+    Label1->setText(text);
 }
 
 }  // namespace morvaline::ui

@@ -14,6 +14,10 @@ class Form4 : public QWidget {
 public:
     explicit Form4(QWidget* parent = nullptr);
 
+    // The notice's text.
+    void SetNotice(const QString& text);
+
+private:
     QLabel* Label1;
     QPushButton* Command1;
 };
