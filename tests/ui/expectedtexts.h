@@ -77,4 +77,17 @@ inline const QString kTimeNoticeText = QString::fromUtf8(
     "       ВНИМАНИЕ!  ТЕБЕ ЗАПРЕЩЕНО МЕНЯТЬ СИСТЕМНОЕ ВРЕМЯ!     Время автоматически "
     "восстановлено.  ");
 
+// The desktop notifications, as the child is to read them.
+inline const QString kWarnThreeMinutes = QString::fromUtf8("Осталось 3 минуты");
+inline const QString kWarnThreeMinutesBody =
+    QString::fromUtf8("Через 3 минуты компьютер выключится. Сохрани игру!");
+inline const QString kWarnOneMinute = QString::fromUtf8("Осталась 1 минута");
+inline const QString kWarnOneMinuteBody =
+    QString::fromUtf8("Через минуту компьютер выключится. Скорее сохрани игру!");
+inline const QString kWarnTenSeconds = QString::fromUtf8("Осталось 10 секунд");
+inline const QString kWarnTenSecondsBody = QString::fromUtf8("Сейчас компьютер выключится.");
+inline const QString kWarnDeadline = QString::fromUtf8("Компьютер скоро выключится");
+inline const QString kWarnDeadlineBody = QString::fromUtf8(
+    "Через минуту компьютер выключится, если никто не нажмёт \"Старт\" и не введёт пароль.");
+
 }  // namespace morvaline::test

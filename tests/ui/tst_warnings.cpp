@@ -1,3 +1,4 @@
+#include "expectedtexts.h"
 // The warnings beside the windows: desktop notifications, the sounds of the beeps, the status
 // icon, and the choice of X11 under Wayland.
 #include "app/guardapp.h"
@@ -69,14 +70,14 @@ void TestWarnings::playNotices() {
     QCOMPARE(at.count(180), size_t(1));
     QCOMPARE(at.count(60), size_t(1));
     QCOMPARE(at.count(10), size_t(1));
-    QCOMPARE(at[180].summary, texts::kThreeMinutesLeft);
-    QCOMPARE(at[180].body, texts::kThreeMinutesLeftBody);
+    QCOMPARE(at[180].summary, kWarnThreeMinutes);
+    QCOMPARE(at[180].body, kWarnThreeMinutesBody);
     QVERIFY(!at[180].critical);
-    QCOMPARE(at[60].summary, texts::kOneMinuteLeft);
-    QCOMPARE(at[60].body, texts::kOneMinuteLeftBody);
+    QCOMPARE(at[60].summary, kWarnOneMinute);
+    QCOMPARE(at[60].body, kWarnOneMinuteBody);
     QVERIFY(at[60].critical);
-    QCOMPARE(at[10].summary, texts::kTenSecondsLeft);
-    QCOMPARE(at[10].body, texts::kTenSecondsLeftBody);
+    QCOMPARE(at[10].summary, kWarnTenSeconds);
+    QCOMPARE(at[10].body, kWarnTenSecondsBody);
     QVERIFY(at[10].critical);
     for (const auto& [left, notice] : at)
         QVERIFY2(!notice.sound.isEmpty(), qPrintable(QString::number(left)));
@@ -90,7 +91,7 @@ void TestWarnings::pauseWithdrawsAndStartsAfresh() {
     s.form3()->Timer1_Tick();
     s.playTo(55);
     QVERIFY(s.shown());
-    QCOMPARE(s.shown()->summary, texts::kOneMinuteLeft);
+    QCOMPARE(s.shown()->summary, kWarnOneMinute);
 
     // Restored: the pause takes the notice away.
     s.form3()->showNormal();
@@ -104,7 +105,7 @@ void TestWarnings::pauseWithdrawsAndStartsAfresh() {
     QVERIFY(!s.shown());
     s.playTo(10);
     QVERIFY(s.shown());
-    QCOMPARE(s.shown()->summary, texts::kTenSecondsLeft);
+    QCOMPARE(s.shown()->summary, kWarnTenSeconds);
     QCOMPARE(s.fx.fake.notifier.log.size(), 2);
 }
 
@@ -116,8 +117,8 @@ void TestWarnings::deadlineNotice() {
     QVERIFY(s.fx.fake.notifier.log.isEmpty());
     s.form1.OffTick();
     QVERIFY(s.shown());
-    QCOMPARE(s.shown()->summary, texts::kDeadlineNear);
-    QCOMPARE(s.shown()->body, texts::kDeadlineNearBody);
+    QCOMPARE(s.shown()->summary, kWarnDeadline);
+    QCOMPARE(s.shown()->body, kWarnDeadlineBody);
     QVERIFY(s.shown()->critical);
     s.form1.OffTick();
     QCOMPARE(s.fx.fake.notifier.log.size(), 1);
