@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "service"))
 
 import dbus  # noqa: E402
 
-from test_attacks import LIMIT, end_all, settings_file, today, wait_for  # noqa: E402
+from rig import LIMIT, end_all, settings_file, today, wait_for  # noqa: E402
 from test_window import Display, find_window, press_start, xdotool  # noqa: E402
 
 TRIAL = ARTEFACTS = None
