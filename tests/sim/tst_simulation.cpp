@@ -4,8 +4,9 @@
 //   SIM_SEEDS=N   how many seeds to run (default 8, 60 days each)
 //   SIM_SEED=S    replay one seed
 //   SIM_DAYS=D    days per seed
-#include "support/fakeplatform.h"
 #include "settings/settingsstore.h"
+#include "support/fakeplatform.h"
+#include "support/windowparts.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/mainwindow/form1.h"
@@ -149,18 +150,18 @@ private:
     // Time passing in the running guard, timers stepped as the event loop would.
     void pass(int ms) {
         for (int t = 0; t < ms && running(); t += 250) {
-            const bool playing = form1_->form3 && form1_->form3->playing();
+            const bool playing = form1_->form3() && form1_->form3()->playing();
             advance(250);
             if (playing) {
                 played_[epoch_] += 0.25;
-                form1_->form3->Timer1_Tick();
+                form1_->form3()->Timer1_Tick();
             }
             if (!running())
                 break;
             if ((fake_.clock.mono / 250) % 4 == 0) {
                 form1_->ShowTimeTick();
                 ++guardTicks_;
-                if (form1_->tmrOff.isActive())
+                if (tmrOff_->isActive())
                     form1_->OffTick();
             }
             QCoreApplication::processEvents();
@@ -182,6 +183,7 @@ private:
         guardTicks_ = 0;
         form1_->Form_Load();
         form1_->show();
+        tmrOff_ = Part<QTimer>(form1_.get(), "tmrOff");
         accessAsked();
     }
 
@@ -230,18 +232,18 @@ private:
                 qInfo("%s action %d played %.2f account %d remaining %s playing %d",
                       qPrintable(fake_.clock.localNow().toString(Qt::ISODate)), action,
                       played_[epoch_], epoch_, qPrintable(ctx_->store.table[RemainingToday]),
-                      int(form1_->form3->playing()));
+                      int(form1_->form3()->playing()));
             if (action < 25) {
                 pass(pick(1, 600) * 1000);
             } else if (action < 50) {
                 if (!form1_->isVisible())
                     continue;  // "Старт" is on the main window, hidden during play
-                const bool wasPlaying = form1_->form3->playing();
+                const bool wasPlaying = form1_->form3()->playing();
                 const bool outside = outsideInterval();
                 form1_->cmdStartStop_Click();
                 accessAsked();
                 const bool must = mayPlay();
-                if (!wasPlaying && form1_->form3->playing()) {
+                if (!wasPlaying && form1_->form3()->playing()) {
                     ++stats[QStringLiteral("play periods")];
                     if (!playedThisRun_) {
                         playedThisRun_ = true;
@@ -258,12 +260,12 @@ private:
                              .arg(durationSeconds_));
                 }
             } else if (action < 60) {
-                if (form1_->form3->playing()) {
+                if (form1_->form3()->playing()) {
                     ++stats[QStringLiteral("pauses")];
                     if (pick(0, 1))
-                        form1_->form3->showNormal();
+                        form1_->form3()->showNormal();
                     else
-                        form1_->form3->close();
+                        form1_->form3()->close();
                     QCoreApplication::processEvents();
                 }
             } else if (action < 67) {
@@ -285,7 +287,7 @@ private:
             } else if (action < 80) {
                 if (!form1_->isVisible())
                     continue;
-                form1_->txtPass->setText(kParent);
+                Parts(*form1_).txtPass->setText(kParent);
                 form1_->cmdEingang_Click();
             } else if (action < 83) {
                 // The desktop session ends: SIGTERM.
@@ -295,7 +297,7 @@ private:
             } else if (action < 87) {
                 // Power cut: nothing is saved; what was not on disk yet is lost to the count.
                 ++stats[QStringLiteral("power cuts")];
-                if (form1_->form3->playing()) {
+                if (form1_->form3()->playing()) {
                     ++stats[QStringLiteral("power cuts in play")];
                     const double onDisk = fileSlot(RemainingToday).toDouble();
                     const double inMemory = ctx_->store.table[RemainingToday].toDouble();
@@ -339,6 +341,7 @@ private:
     FakePlatform fake_;
     std::unique_ptr<GuardContext> ctx_;
     std::unique_ptr<Form1> form1_;
+    QTimer* tmrOff_ = nullptr;
     QList<int> ended_;
     int durationSeconds_ = 0;
     int fromMinutes_ = 0;

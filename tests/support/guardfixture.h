@@ -10,16 +10,33 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
 namespace morvaline::test {
 
+// Searches `parent`'s children for `name`, never inside another window (a dialog this window
+// owns has controls of the same names).
+inline QObject* FindInWindow(const QObject* parent, const QString& name, const QMetaObject& type) {
+    for (QObject* child : parent->children()) {
+        if (child->objectName() == name && type.cast(child))
+            return child;
+    }
+    for (QObject* child : parent->children()) {
+        if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow())
+            continue;
+        if (QObject* found = FindInWindow(child, name, type))
+            return found;
+    }
+    return nullptr;
+}
+
 // A window's control or timer by its name, as a person's tools would find it; a missing one
 // ends the test run with its name.
 template <typename T>
 T* Part(const QObject* window, const char* name) {
-    T* part = window->findChild<T*>(QLatin1String(name));
+    auto* part = static_cast<T*>(FindInWindow(window, QLatin1String(name), T::staticMetaObject));
     if (!part)
         qFatal("no %s named %s", T::staticMetaObject.className(), name);
     return part;

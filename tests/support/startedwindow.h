@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/guardfixture.h"
+#include "support/windowparts.h"
 #include "ui/mainwindow/form1.h"
 
 namespace morvaline::test {

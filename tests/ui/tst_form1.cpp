@@ -68,40 +68,41 @@ void TestForm1::startUpText() {
     QFETCH(QTime, now);
     QFETCH(QString, text);
     Started s(QStringLiteral("4500"), now);
-    QCOMPARE(s.form1.Text1->text(), text);
+    QCOMPARE(Parts(s.form1).Text1->text(), text);
     QCOMPARE(s.fx.ctx->PanelLastingText, text);
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("200"));
-    QVERIFY(s.form1.tmrOff.isActive());
-    QVERIFY(s.form1.tmrShowTime.isActive());
-    QVERIFY(s.form1.form3 && !s.form1.form3->isVisible());
+    QCOMPARE(s.form1.offTag(), QStringLiteral("200"));
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
+    QVERIFY(Parts(s.form1).tmrShowTime->isActive());
+    QVERIFY(s.form1.form3() && !s.form1.form3()->isVisible());
 }
 
 void TestForm1::layout() {
     Started s;
     QCOMPARE(s.form1.size(), QSize(625, 424));  // 9375 x 6360 twips at 96 dpi
-    QCOMPARE(s.form1.cmdStartStop->text(), QString::fromUtf8("Старт"));
-    QCOMPARE(s.form1.cmdStartStop->geometry(), QRect(16, 32, 153, 36));
-    QCOMPARE(s.form1.cmdStartStop->font().pointSizeF(), 24.0);
-    QVERIFY(s.form1.cmdStartStop->font().bold());
-    QCOMPARE(s.form1.Text1->font().family(), QStringLiteral("Times New Roman"));
-    QCOMPARE(s.form1.Command2->text(), QString::fromUtf8("Выключить Комп."));
-    QCOMPARE(s.form1.Command1->text(), QString::fromUtf8("Перезагрузить Комп."));
-    QCOMPARE(s.form1.cmdSetings->text(), QString::fromUtf8("Настройки"));
-    QCOMPARE(s.form1.cmdEingang->text(), QString::fromUtf8("Вход"));
-    QCOMPARE(s.form1.Frame3->title(), QString::fromUtf8("Информация"));
-    QCOMPARE(s.form1.FraKinder->title(), QString::fromUtf8("Вход для детей"));
-    QCOMPARE(s.form1.FraFater->title(), QString::fromUtf8("Вход для родителей"));
-    QCOMPARE(s.form1.Frame2->title(), QString());
-    QCOMPARE(s.form1.Label2->text(), QString::fromUtf8("Пароль:"));
+    QCOMPARE(Parts(s.form1).cmdStartStop->text(), QString::fromUtf8("Старт"));
+    QCOMPARE(Parts(s.form1).cmdStartStop->geometry(), QRect(16, 32, 153, 36));
+    QCOMPARE(Parts(s.form1).cmdStartStop->font().pointSizeF(), 24.0);
+    QVERIFY(Parts(s.form1).cmdStartStop->font().bold());
+    QCOMPARE(Parts(s.form1).Text1->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(Parts(s.form1).Command2->text(), QString::fromUtf8("Выключить Комп."));
+    QCOMPARE(Parts(s.form1).Command1->text(), QString::fromUtf8("Перезагрузить Комп."));
+    QCOMPARE(Parts(s.form1).cmdSetings->text(), QString::fromUtf8("Настройки"));
+    QCOMPARE(Parts(s.form1).cmdEingang->text(), QString::fromUtf8("Вход"));
+    QCOMPARE(Parts(s.form1).Frame3->title(), QString::fromUtf8("Информация"));
+    QCOMPARE(Parts(s.form1).FraKinder->title(), QString::fromUtf8("Вход для детей"));
+    QCOMPARE(Parts(s.form1).FraFater->title(), QString::fromUtf8("Вход для родителей"));
+    QCOMPARE(Parts(s.form1).Frame2->title(), QString());
+    QCOMPARE(Parts(s.form1).Label2->text(), QString::fromUtf8("Пароль:"));
     QVERIFY(!(s.form1.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!s.form1.windowIcon().isNull());
 
     // The focus opens on the power-off button and goes round in the window's order.
     QApplication::setActiveWindow(&s.form1);
     QVERIFY(QTest::qWaitForWindowActive(&s.form1));
-    QCOMPARE(QApplication::focusWidget(), s.form1.Command2);
-    const QList<QWidget*> order = {s.form1.Command1,   s.form1.cmdSetings,   s.form1.txtPass,
-                                   s.form1.cmdEingang, s.form1.cmdStartStop, s.form1.Text1};
+    QCOMPARE(QApplication::focusWidget(), Parts(s.form1).Command2);
+    const QList<QWidget*> order = {Parts(s.form1).Command1,     Parts(s.form1).cmdSetings,
+                                   Parts(s.form1).txtPass,      Parts(s.form1).cmdEingang,
+                                   Parts(s.form1).cmdStartStop, Parts(s.form1).Text1};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -112,36 +113,36 @@ void TestForm1::counterRunsDownToShutdown() {
     Started s;
     for (int i = 0; i < 200; ++i)
         s.form1.OffTick();
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("0"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("0"));
     QVERIFY(s.fx.fake.power.calls.isEmpty());
     s.form1.OffTick();
     QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
     QCOMPARE(s.fx.endedWith, QList<int>{0});
     QVERIFY(!s.form1.isVisible());
-    QVERIFY(!s.form1.tmrOff.isActive());
-    QVERIFY(!s.form1.tmrShowTime.isActive());
+    QVERIFY(!Parts(s.form1).tmrOff->isActive());
+    QVERIFY(!Parts(s.form1).tmrShowTime->isActive());
 }
 
 void TestForm1::counterKeptAcrossPlayAndPause() {
     Started s;
-    ui::Form3* form3 = s.form1.form3;
+    ui::Form3* form3 = s.form1.form3();
     for (int i = 0; i < 50; ++i)
         s.form1.OffTick();
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("150"));
 
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
     QVERIFY(!s.form1.isVisible());
     QVERIFY(form3->isVisible());
     QVERIFY(form3->isMinimized());
     QVERIFY(form3->playing());
-    QVERIFY(!s.form1.tmrOff.isActive());
+    QVERIFY(!Parts(s.form1).tmrOff->isActive());
 
     for (int i = 0; i < 4 * 30; ++i) {  // 30 seconds of play
         s.fx.fake.clock.advance(250);
         form3->Timer1_Tick();
     }
     QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 1h 14m30s"));
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("150"));
     const int beepsBefore = s.fx.fake.beeper.beeps;
 
     // The child clicks the taskbar button: a pause.
@@ -149,17 +150,17 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     QVERIFY(s.form1.isVisible());
     QTRY_VERIFY(!form3->isVisible());
     QVERIFY(!form3->playing());
-    QVERIFY(s.form1.tmrOff.isActive());
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
     QCOMPARE(s.fx.fake.beeper.beeps, beepsBefore + 1);
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("150"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("150"));
     // The pause keeps the time used so far on disk.
     QCOMPARE(s.fx.fileSlot(RemainingToday), QStringLiteral("4470"));
     s.form1.OffTick();
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("149"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("149"));
 
     // Playing again goes on from what is left.
     s.fx.fake.clock.advance(10000);
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
     s.fx.fake.clock.advance(250);
     form3->Timer1_Tick();
     QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 1h 14m30s"));
@@ -178,11 +179,11 @@ void TestForm1::startRefusedChangesNothing() {
     QFETCH(QTime, now);
     Started s(remaining, now);
     s.form1.OffTick();
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
     QVERIFY(s.form1.isVisible());
-    QVERIFY(!s.form1.form3->isVisible());
-    QVERIFY(s.form1.tmrOff.isActive());
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("199"));
+    QVERIFY(!s.form1.form3()->isVisible());
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
+    QCOMPARE(s.form1.offTag(), QStringLiteral("199"));
     QCOMPARE(s.fx.table()[RemainingToday], remaining);
 }
 
@@ -223,8 +224,9 @@ void TestForm1::powerButtons() {
     QFETCH(QString, button);
     QFETCH(QStringList, calls);
     Started s;
-    QTest::mouseClick(button == QLatin1String("Command1") ? s.form1.Command1 : s.form1.Command2,
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        button == QLatin1String("Command1") ? Parts(s.form1).Command1 : Parts(s.form1).Command2,
+        Qt::LeftButton);
     QCOMPARE(s.fx.fake.power.calls, calls);
     QCOMPARE(s.fx.endedWith, QList<int>{0});
     QVERIFY(!s.form1.isVisible());
@@ -232,18 +234,18 @@ void TestForm1::powerButtons() {
 
 void TestForm1::panelBlinksOnceAtStartUp() {
     Started s;
-    ui::MessagePanel* panel = s.form1.panel;
-    const QColor normal = s.form1.Text1->normalTextColor();
+    ui::MessagePanel* panel = Parts(s.form1).panel;
+    const QColor normal = Parts(s.form1).Text1->normalTextColor();
     QVERIFY(panel->tmrBlic.isActive());
     QCOMPARE(panel->tmrBlic.interval(), 300);
     panel->BlinkPanel();  // 300 ms
-    QCOMPARE(s.form1.Text1->textColor(), QColor(192, 0, 0));
+    QCOMPARE(Parts(s.form1).Text1->textColor(), QColor(192, 0, 0));
     panel->BlinkPanel();  // 600 ms
-    QCOMPARE(s.form1.Text1->textColor(), normal);
+    QCOMPARE(Parts(s.form1).Text1->textColor(), normal);
     QVERIFY(panel->tmrBlic.isActive());
     panel->BlinkPanel();  // 900 ms
     QVERIFY(!panel->tmrBlic.isActive());
-    QCOMPARE(s.form1.Text1->textColor(), normal);
+    QCOMPARE(Parts(s.form1).Text1->textColor(), normal);
 }
 
 void TestForm1::hints_data() {
@@ -266,47 +268,48 @@ void TestForm1::hints() {
     QFETCH(QTime, now);
     QFETCH(QString, hint);
     Started s(QStringLiteral("4500"), now);
-    const QString lasting = s.form1.Text1->text();
+    const QString lasting = Parts(s.form1).Text1->text();
     const QHash<QString, QWidget*> controls = {
-        {QStringLiteral("cmdEingang"), s.form1.cmdEingang},
-        {QStringLiteral("cmdSetings"), s.form1.cmdSetings},
-        {QStringLiteral("cmdStartStop"), s.form1.cmdStartStop},
-        {QStringLiteral("Command1"), s.form1.Command1},
-        {QStringLiteral("Command2"), s.form1.Command2},
-        {QStringLiteral("txtPass"), s.form1.txtPass}};
+        {QStringLiteral("cmdEingang"), Parts(s.form1).cmdEingang},
+        {QStringLiteral("cmdSetings"), Parts(s.form1).cmdSetings},
+        {QStringLiteral("cmdStartStop"), Parts(s.form1).cmdStartStop},
+        {QStringLiteral("Command1"), Parts(s.form1).Command1},
+        {QStringLiteral("Command2"), Parts(s.form1).Command2},
+        {QStringLiteral("txtPass"), Parts(s.form1).txtPass}};
     QWidget* widget = controls.value(control);
     QVERIFY(widget);
     QTest::mouseMove(&s.form1, QPoint(1, 1));  // a real move, wherever the pointer was
     QTest::mouseMove(widget, QPoint(5, 5));
-    QCOMPARE(s.form1.Text1->text(), hint);
-    QVERIFY(s.form1.panel->tmrMsg.isActive());
-    QCOMPARE(s.form1.panel->tmrMsg.interval(), 7000);
+    QCOMPARE(Parts(s.form1).Text1->text(), hint);
+    QVERIFY(Parts(s.form1).panel->tmrMsg.isActive());
+    QCOMPARE(Parts(s.form1).panel->tmrMsg.interval(), 7000);
     QCOMPARE(s.fx.ctx->PanelLastingText, lasting);
-    s.form1.panel->MsgTick();  // seven seconds later
-    QCOMPARE(s.form1.Text1->text(), lasting);
-    QVERIFY(!s.form1.panel->tmrMsg.isActive());
+    Parts(s.form1).panel->MsgTick();  // seven seconds later
+    QCOMPARE(Parts(s.form1).Text1->text(), lasting);
+    QVERIFY(!Parts(s.form1).panel->tmrMsg.isActive());
 }
 
 void TestForm1::hoverOverPanelRecomposes() {
     Started s;
-    QTest::mouseMove(s.form1.Command2, QPoint(5, 5));
+    QTest::mouseMove(Parts(s.form1).Command2, QPoint(5, 5));
     s.fx.setSlot(RemainingToday, QStringLiteral("59"));
-    QTest::mouseMove(s.form1.Text1->viewport(), QPoint(20, 20));
-    QVERIFY(!s.form1.panel->tmrMsg.isActive());
-    QVERIFY(s.form1.Text1->text().contains(QString::fromUtf8("время:  0h  0m  59s\r\n")));
-    QCOMPARE(s.fx.ctx->PanelLastingText, s.form1.Text1->text());
+    QTest::mouseMove(Parts(s.form1).Text1->viewport(), QPoint(20, 20));
+    QVERIFY(!Parts(s.form1).panel->tmrMsg.isActive());
+    QVERIFY(Parts(s.form1).Text1->text().contains(QString::fromUtf8("время:  0h  0m  59s\r\n")));
+    QCOMPARE(s.fx.ctx->PanelLastingText, Parts(s.form1).Text1->text());
 }
 
 void TestForm1::timersAreWired() {
     Started s;
-    QCOMPARE(s.form1.tmrOff.interval(), 1000);
+    QCOMPARE(Parts(s.form1).tmrOff->interval(), 1000);
     // The caption's timer wakes once a second, just after the second changes.
-    QVERIFY(s.form1.tmrShowTime.interval() >= 1 && s.form1.tmrShowTime.interval() <= 1001);
+    QVERIFY(Parts(s.form1).tmrShowTime->interval() >= 1 &&
+            Parts(s.form1).tmrShowTime->interval() <= 1001);
     // Real time passes: the counter and the caption move on their own.
-    QTRY_COMPARE_WITH_TIMEOUT(s.form1.tmrOffTag, QStringLiteral("199"), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(s.form1.offTag(), QStringLiteral("199"), 2500);
     QTRY_VERIFY_WITH_TIMEOUT(s.form1.windowTitle().endsWith(QString::fromUtf8(" 199 сек.")), 1500);
-    s.form1.panel->Show(QStringLiteral("x"), 1, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(s.form1.Text1->text(), s.fx.ctx->PanelLastingText, 2000);
+    Parts(s.form1).panel->Show(QStringLiteral("x"), 1, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Parts(s.form1).Text1->text(), s.fx.ctx->PanelLastingText, 2000);
 }
 
 void TestForm1::closingDoesNotEndTheGuard() {
@@ -316,15 +319,15 @@ void TestForm1::closingDoesNotEndTheGuard() {
     QVERIFY(s.fx.endedWith.isEmpty());
 
     // Closing the taskbar window during play is a pause, with the time kept.
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
     s.fx.fake.clock.advance(20000);
-    s.form1.form3->Timer1_Tick();
+    s.form1.form3()->Timer1_Tick();
     s.fx.fake.clock.advance(3000);
-    s.form1.form3->close();
+    s.form1.form3()->close();
     QVERIFY(s.form1.isVisible());
-    QVERIFY(!s.form1.form3->isVisible());
-    QVERIFY(!s.form1.form3->playing());
-    QVERIFY(s.form1.tmrOff.isActive());
+    QVERIFY(!s.form1.form3()->isVisible());
+    QVERIFY(!s.form1.form3()->playing());
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
     QCOMPARE(s.fx.fileSlot(RemainingToday), QStringLiteral("4477"));
     QVERIFY(s.fx.endedWith.isEmpty());
 }
@@ -336,17 +339,17 @@ void TestForm1::clockChangeShowsNotice() {
     s.fx.fake.clock.advance(100);
     s.fx.fake.clock.jump(60000);
     Q_EMIT s.fx.fake.clockChanges.clockSet();
-    QTRY_VERIFY(s.form1.form4 && s.form1.form4->isVisible());
-    QCOMPARE(Part<QLabel>(s.form1.form4, "Label1")->text(), kTimeNoticeText);
-    QCOMPARE(s.form1.form4->windowTitle().trimmed(), QString());
+    QTRY_VERIFY(s.form1.form4() && s.form1.form4()->isVisible());
+    QCOMPARE(Part<QLabel>(s.form1.form4(), "Label1")->text(), kTimeNoticeText);
+    QCOMPARE(s.form1.form4()->windowTitle().trimmed(), QString());
     QCOMPARE(s.fx.fake.clock.setCalls.size(), 1);
     // A second change goes to the same open window.
-    QPointer<ui::Form4> first = s.form1.form4;
+    QPointer<ui::Form4> first = s.form1.form4();
     s.fx.fake.clock.advance(100);
     s.fx.fake.clock.jump(-5000);
     Q_EMIT s.fx.fake.clockChanges.clockSet();
     QTRY_COMPARE(s.fx.fake.clock.setCalls.size(), 2);
-    QCOMPARE(s.form1.form4, first);
+    QCOMPARE(s.form1.form4(), first);
     if (!GuardFixture::withService()) {
         // Untold (no kernel events), the window's once-a-second look finds it.
         s.fx.fake.clock.advance(100);
@@ -355,18 +358,18 @@ void TestForm1::clockChangeShowsNotice() {
         QCOMPARE(s.fx.fake.clock.setCalls.size(), 3);
     }
     // "Ok" closes it.
-    QTest::mouseClick(Part<QPushButton>(s.form1.form4, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(Part<QPushButton>(s.form1.form4(), "Command1"), Qt::LeftButton);
     QTRY_VERIFY(!first);
 }
 
 void TestForm1::passwordBoxTakesOnlyTheAlphabet() {
     Started s;
-    s.form1.txtPass->setFocus();
+    Parts(s.form1).txtPass->setFocus();
     for (const QChar c : QString::fromUtf8("ab3Ж.z"))
-        QTest::sendKeyEvent(QTest::Click, s.form1.txtPass, Qt::Key_unknown, QString(c),
+        QTest::sendKeyEvent(QTest::Click, Parts(s.form1).txtPass, Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
-    QCOMPARE(s.form1.txtPass->text(), QStringLiteral("AB3Z"));
-    QCOMPARE(s.form1.txtPass->displayText(), QStringLiteral("****"));
+    QCOMPARE(Parts(s.form1).txtPass->text(), QStringLiteral("AB3Z"));
+    QCOMPARE(Parts(s.form1).txtPass->displayText(), QStringLiteral("****"));
 }
 
 // Enter in the password box does nothing, even after a button had the focus; Enter on the
@@ -375,15 +378,15 @@ void TestForm1::enterActsOnlyOnTheFocusedButton() {
     Started s;
     QApplication::setActiveWindow(&s.form1);
     QVERIFY(QTest::qWaitForWindowActive(&s.form1));
-    s.form1.txtPass->setText(QStringLiteral("PARENT"));
-    s.form1.cmdEingang->setFocus(Qt::TabFocusReason);
-    s.form1.txtPass->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(s.form1.txtPass, Qt::Key_Return);
-    QTest::keyClick(s.form1.txtPass, Qt::Key_Enter);
+    Parts(s.form1).txtPass->setText(QStringLiteral("PARENT"));
+    Parts(s.form1).cmdEingang->setFocus(Qt::TabFocusReason);
+    Parts(s.form1).txtPass->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Parts(s.form1).txtPass, Qt::Key_Return);
+    QTest::keyClick(Parts(s.form1).txtPass, Qt::Key_Enter);
     QVERIFY(s.fx.endedWith.isEmpty());
     QVERIFY(s.form1.isVisible());
-    s.form1.cmdEingang->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(s.form1.cmdEingang, Qt::Key_Return);
+    Parts(s.form1).cmdEingang->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Parts(s.form1).cmdEingang, Qt::Key_Return);
     QCOMPARE(s.fx.endedWith, QList<int>{0});
     QVERIFY(s.fx.fake.power.calls.isEmpty());
 }
@@ -391,7 +394,7 @@ void TestForm1::enterActsOnlyOnTheFocusedButton() {
 void TestForm1::noticeOkTakesEnter() {
     Started s;
     s.form1.ShowNotice(kTimeNoticeText);
-    QPointer<ui::Form4> notice = s.form1.form4;
+    QPointer<ui::Form4> notice = s.form1.form4();
     QApplication::setActiveWindow(notice);
     QVERIFY(QTest::qWaitForWindowActive(notice));
     QCOMPARE(QApplication::focusWidget(), Part<QPushButton>(notice, "Command1"));
@@ -403,8 +406,8 @@ void TestForm1::noticeOkTakesEnter() {
 // past it with the whole of today's time.
 void TestForm1::playRunsPastTheIntervalsEnd() {
     Started s(QStringLiteral("4500"), QTime(17, 59));
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
-    ui::Form3* form3 = s.form1.form3;
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
+    ui::Form3* form3 = s.form1.form3();
     QVERIFY(form3->playing());
     for (int i = 0; i < 4 * 120; ++i) {
         s.fx.fake.clock.advance(250);
@@ -418,8 +421,8 @@ void TestForm1::playRunsPastTheIntervalsEnd() {
 // Saves that fail do not stop the play period: it counts on and still ends at zero.
 void TestForm1::playGoesOnWhenSavesFail() {
     Started s(QStringLiteral("90"));
-    QTest::mouseClick(s.form1.cmdStartStop, Qt::LeftButton);
-    ui::Form3* form3 = s.form1.form3;
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
+    ui::Form3* form3 = s.form1.form3();
     s.fx.blockTheFile();
     for (int i = 0; i < 4 * 89; ++i) {
         s.fx.fake.clock.advance(250);
@@ -442,13 +445,13 @@ void TestForm1::playGoesOnWhenSavesFail() {
 void TestForm1::secondMoveRestartsTheHint() {
     Started s;
     QTest::mouseMove(&s.form1, QPoint(1, 1));
-    QTest::mouseMove(s.form1.Command1, QPoint(5, 5));
-    QVERIFY(s.form1.panel->tmrMsg.isActive());
+    QTest::mouseMove(Parts(s.form1).Command1, QPoint(5, 5));
+    QVERIFY(Parts(s.form1).panel->tmrMsg.isActive());
     QTest::qWait(1500);
-    QTest::mouseMove(s.form1.Command1, QPoint(9, 7));
-    QCOMPARE(s.form1.Text1->text(), kRestartHint);
-    QVERIFY2(s.form1.panel->tmrMsg.remainingTime() > 6000,
-             qPrintable(QString::number(s.form1.panel->tmrMsg.remainingTime())));
+    QTest::mouseMove(Parts(s.form1).Command1, QPoint(9, 7));
+    QCOMPARE(Parts(s.form1).Text1->text(), kRestartHint);
+    QVERIFY2(Parts(s.form1).panel->tmrMsg.remainingTime() > 6000,
+             qPrintable(QString::number(Parts(s.form1).panel->tmrMsg.remainingTime())));
 }
 
 QTEST_MAIN(TestForm1)

@@ -30,9 +30,9 @@ struct Opened : StartedWindow {
     QPointer<Form2> form2;
 
     Opened() {
-        form1.txtPass->setText(QStringLiteral("PARENT"));
+        Parts(form1).txtPass->setText(QStringLiteral("PARENT"));
         form1.cmdSetings_Click();
-        form2 = form1.settingsDialog;
+        form2 = form1.settingsDialog();
         // The service answers the gate from inside a call: the dialog is up once shown.
         if (form2)
             QVERIFY(QTest::qWaitForWindowExposed(form2));
@@ -44,9 +44,9 @@ struct Opened : StartedWindow {
     }
 
     void setTimes(const QString& from, const QString& to, const QString& duration) {
-        form2->txtHourAb->setText(from);
-        form2->txtHourBis->setText(to);
-        form2->txtUhrLong->setText(duration);
+        Parts(*form2).txtHourAb->setText(from);
+        Parts(*form2).txtHourBis->setText(to);
+        Parts(*form2).txtUhrLong->setText(duration);
     }
 };
 
@@ -127,21 +127,21 @@ void TestForm2::loading() {
     fx.setSlot(ClockLock, clockLock);
     Form1 form1(*fx.ctx);
     Form2 form2(*fx.ctx, form1);
-    QCOMPARE(form2.txtHourAb->text(), QStringLiteral("15.30"));
-    QCOMPARE(form2.txtHourBis->text(), QStringLiteral("18.00"));
-    QCOMPARE(form2.txtUhrLong->text(), QStringLiteral("01.15"));
-    QCOMPARE(form2.optAutoStartJa->isChecked(), ja);
-    QCOMPARE(form2.optAutoStartNein->isChecked(), !ja);
-    QCOMPARE(form2.chkNoChTm->isChecked(), locked);
-    QVERIFY(form2.ChkReset->isChecked());
-    QVERIFY(form2.txtNeuPass->text().isEmpty());
+    QCOMPARE(Parts(form2).txtHourAb->text(), QStringLiteral("15.30"));
+    QCOMPARE(Parts(form2).txtHourBis->text(), QStringLiteral("18.00"));
+    QCOMPARE(Parts(form2).txtUhrLong->text(), QStringLiteral("01.15"));
+    QCOMPARE(Parts(form2).optAutoStartJa->isChecked(), ja);
+    QCOMPARE(Parts(form2).optAutoStartNein->isChecked(), !ja);
+    QCOMPARE(Parts(form2).chkNoChTm->isChecked(), locked);
+    QVERIFY(Parts(form2).ChkReset->isChecked());
+    QVERIFY(Parts(form2).txtNeuPass->text().isEmpty());
     QCOMPARE(form2.windowTitle(), QString::fromUtf8(" Morvaline - Настройки"));
     QCOMPARE(form2.size(), QSize(584, 448));
 
     form2.show();
     QApplication::setActiveWindow(&form2);
     QVERIFY(QTest::qWaitForWindowActive(&form2));
-    QCOMPARE(QApplication::focusWidget(), form2.txtHourAb);
+    QCOMPARE(QApplication::focusWidget(), Parts(form2).txtHourAb);
 }
 
 void TestForm2::infoText() {
@@ -156,7 +156,7 @@ void TestForm2::infoText() {
     QCOMPARE(six.at(3), kExpectedInfoParagraph5);
     QCOMPARE(six.at(4), kExpectedInfoParagraph6);
     QVERIFY(six.at(5).startsWith(QStringLiteral("       ")));
-    QCOMPARE(normal.Text1->text(), normal.InfoText);
+    QCOMPARE(Parts(normal).Text1->text(), normal.InfoText);
     QCOMPARE(fx.ctx->SettingsRestingText, normal.InfoText);
 
     if (GuardFixture::withService())
@@ -221,15 +221,16 @@ void TestForm2::okFaults() {
     o.form2->show();
     QApplication::setActiveWindow(o.form2);
     o.setTimes(times.at(0), times.at(1), times.at(2));
-    o.form2->chkNoChTm->setChecked(false);
+    Parts(*o.form2).chkNoChTm->setChecked(false);
 
-    QTest::mouseClick(o.form2->cmdOk, Qt::LeftButton);
-    QCOMPARE(o.form2->Text1->text(), message);
-    QCOMPARE(o.form2->panel->tmrMsg.interval(), seconds * 1000);
-    QCOMPARE(o.form2->panel->tmrBlic.isActive(), blinks);
-    const QHash<QString, QWidget*> fields = {{QStringLiteral("txtHourAb"), o.form2->txtHourAb},
-                                             {QStringLiteral("txtHourBis"), o.form2->txtHourBis},
-                                             {QStringLiteral("txtUhrLong"), o.form2->txtUhrLong}};
+    QTest::mouseClick(Parts(*o.form2).cmdOk, Qt::LeftButton);
+    QCOMPARE(Parts(*o.form2).Text1->text(), message);
+    QCOMPARE(Parts(*o.form2).panel->tmrMsg.interval(), seconds * 1000);
+    QCOMPARE(Parts(*o.form2).panel->tmrBlic.isActive(), blinks);
+    const QHash<QString, QWidget*> fields = {
+        {QStringLiteral("txtHourAb"), Parts(*o.form2).txtHourAb},
+        {QStringLiteral("txtHourBis"), Parts(*o.form2).txtHourBis},
+        {QStringLiteral("txtUhrLong"), Parts(*o.form2).txtUhrLong}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         QCOMPARE(Base(it.value()) == Form2::kErrorColor, marked.contains(it.key()));
     QCOMPARE(QApplication::focusWidget(), fields.value(focus));
@@ -240,43 +241,43 @@ void TestForm2::okFaults() {
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
 
     // A second later every field is back to its normal colour.
-    QVERIFY(o.form2->tmrResetColor.isActive());
-    QCOMPARE(o.form2->tmrResetColor.interval(), 1000);
+    QVERIFY(Parts(*o.form2).tmrResetColor->isActive());
+    QCOMPARE(Parts(*o.form2).tmrResetColor->interval(), 1000);
     o.form2->tmrResetColor_Tick();
     for (QWidget* field : fields)
         QVERIFY(Base(field) != Form2::kErrorColor);
-    QVERIFY(!o.form2->tmrResetColor.isActive());
+    QVERIFY(!Parts(*o.form2).tmrResetColor->isActive());
 }
 
 void TestForm2::intervalFaultBlinksAndHoldsTheOkHint() {
     Opened o;
     o.form2->show();
-    const QColor normal = o.form2->Text1->normalTextColor();
+    const QColor normal = Parts(*o.form2).Text1->normalTextColor();
     o.setTimes(QStringLiteral("18.00"), QStringLiteral("09.45"), QStringLiteral("01.00"));
-    QTest::mouseClick(o.form2->cmdOk, Qt::LeftButton);
-    const QString fault = o.form2->Text1->text();
-    QCOMPARE(o.form2->panel->tmrBlic.interval(), 150);
-    o.form2->panel->BlinkPanel();  // 150 ms
-    QCOMPARE(o.form2->Text1->textColor(), QColor(192, 0, 0));
-    o.form2->panel->BlinkPanel();  // 300 ms
-    QCOMPARE(o.form2->Text1->textColor(), normal);
-    o.form2->panel->BlinkPanel();  // 450 ms
-    QVERIFY(!o.form2->panel->tmrBlic.isActive());
+    QTest::mouseClick(Parts(*o.form2).cmdOk, Qt::LeftButton);
+    const QString fault = Parts(*o.form2).Text1->text();
+    QCOMPARE(Parts(*o.form2).panel->tmrBlic.interval(), 150);
+    Parts(*o.form2).panel->BlinkPanel();  // 150 ms
+    QCOMPARE(Parts(*o.form2).Text1->textColor(), QColor(192, 0, 0));
+    Parts(*o.form2).panel->BlinkPanel();  // 300 ms
+    QCOMPARE(Parts(*o.form2).Text1->textColor(), normal);
+    Parts(*o.form2).panel->BlinkPanel();  // 450 ms
+    QVERIFY(!Parts(*o.form2).panel->tmrBlic.isActive());
 
     // The pointer still on OK does not replace the message.
-    QTest::mouseMove(o.form2->cmdOk, QPoint(10, 10));
-    QCOMPARE(o.form2->Text1->text(), fault);
+    QTest::mouseMove(Parts(*o.form2).cmdOk, QPoint(10, 10));
+    QCOMPARE(Parts(*o.form2).Text1->text(), fault);
     // Over the bare dialog and back: the OK hint shows.
     QTest::mouseMove(o.form2, QPoint(2, o.form2->height() - 2));
     QVERIFY(!o.fx.ctx->OkHintBlocked);
-    QTest::mouseMove(o.form2->cmdOk, QPoint(12, 12));
-    QCOMPARE(o.form2->Text1->text(), kExpectedHintOk);
+    QTest::mouseMove(Parts(*o.form2).cmdOk, QPoint(12, 12));
+    QCOMPARE(Parts(*o.form2).Text1->text(), kExpectedHintOk);
 
     // The end of a timed message lifts the block as well.
     o.fx.ctx->OkHintBlocked = true;
-    o.form2->panel->MsgTick();
+    Parts(*o.form2).panel->MsgTick();
     QVERIFY(!o.fx.ctx->OkHintBlocked);
-    QCOMPARE(o.form2->Text1->text(), o.form2->InfoText);
+    QCOMPARE(Parts(*o.form2).Text1->text(), o.form2->InfoText);
 }
 
 void TestForm2::okStores_data() {
@@ -306,13 +307,14 @@ void TestForm2::okStores() {
     for (int i = 0; i < 30; ++i)
         o.form1.OffTick();
     o.setTimes(times.at(0), times.at(1), times.at(2));
-    o.form2->ChkReset->setChecked(reset);
-    (autoStart ? o.form2->optAutoStartJa : o.form2->optAutoStartNein)->setChecked(true);
-    o.form2->chkNoChTm->setChecked(lock);
-    o.form2->txtNeuPass->setText(QStringLiteral("NEW"));
-    o.form2->TxtConfPass->setText(QStringLiteral("NEW"));
+    Parts(*o.form2).ChkReset->setChecked(reset);
+    (autoStart ? Parts(*o.form2).optAutoStartJa : Parts(*o.form2).optAutoStartNein)
+        ->setChecked(true);
+    Parts(*o.form2).chkNoChTm->setChecked(lock);
+    Parts(*o.form2).txtNeuPass->setText(QStringLiteral("NEW"));
+    Parts(*o.form2).TxtConfPass->setText(QStringLiteral("NEW"));
 
-    QTest::mouseClick(o.form2->cmdOk, Qt::LeftButton);
+    QTest::mouseClick(Parts(*o.form2).cmdOk, Qt::LeftButton);
     const SettingsTable& table = o.fx.table();
     QCOMPARE(table[AllowedFrom], times.at(0));
     QCOMPARE(table[AllowedTo], times.at(1));
@@ -330,14 +332,14 @@ void TestForm2::okStores() {
 
     // Back to the main window with a fresh countdown; the password box empties 4 s later.
     QVERIFY(o.form1.isVisible());
-    QCOMPARE(o.form1.tmrOffTag, QStringLiteral("200"));
-    QVERIFY(o.form1.tmrOff.isActive());
-    QVERIFY(o.form1.tmrPasReset.isActive());
-    QCOMPARE(o.form1.tmrPasReset.interval(), 4000);
-    QCOMPARE(o.form1.txtPass->text(), QStringLiteral("PARENT"));
+    QCOMPARE(o.form1.offTag(), QStringLiteral("200"));
+    QVERIFY(Parts(o.form1).tmrOff->isActive());
+    QVERIFY(Parts(o.form1).tmrPasReset->isActive());
+    QCOMPARE(Parts(o.form1).tmrPasReset->interval(), 4000);
+    QCOMPARE(Parts(o.form1).txtPass->text(), QStringLiteral("PARENT"));
     o.form1.tmrPasReset_Tick();
-    QVERIFY(o.form1.txtPass->text().isEmpty());
-    QVERIFY(!o.form1.tmrPasReset.isActive());
+    QVERIFY(Parts(o.form1).txtPass->text().isEmpty());
+    QVERIFY(!Parts(o.form1).tmrPasReset->isActive());
     QTRY_VERIFY(!o.form2);
     QVERIFY(o.fx.endedWith.isEmpty());
 }
@@ -348,18 +350,18 @@ void TestForm2::cancelAfterEditingChangesNothing() {
     const SettingsTable tableBefore = o.fx.table();
     o.form2->show();
     for (ui::ClockLineEdit* field :
-         {o.form2->txtHourAb, o.form2->txtHourBis, o.form2->txtUhrLong}) {
+         {Parts(*o.form2).txtHourAb, Parts(*o.form2).txtHourBis, Parts(*o.form2).txtUhrLong}) {
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("\b\b\b\b\b10.00"));
     }
-    QCOMPARE(o.form2->txtHourBis->text(), QStringLiteral("10.00"));
-    o.form2->ChkReset->setChecked(false);
-    o.form2->chkNoChTm->setChecked(false);
-    o.form2->optAutoStartNein->setChecked(true);
-    QTest::keyClicks(o.form2->txtNeuPass, QStringLiteral("abc"));
-    QTest::keyClicks(o.form2->TxtConfPass, QStringLiteral("abc"));
+    QCOMPARE(Parts(*o.form2).txtHourBis->text(), QStringLiteral("10.00"));
+    Parts(*o.form2).ChkReset->setChecked(false);
+    Parts(*o.form2).chkNoChTm->setChecked(false);
+    Parts(*o.form2).optAutoStartNein->setChecked(true);
+    QTest::keyClicks(Parts(*o.form2).txtNeuPass, QStringLiteral("abc"));
+    QTest::keyClicks(Parts(*o.form2).TxtConfPass, QStringLiteral("abc"));
 
-    QTest::mouseClick(o.form2->Command1, Qt::LeftButton);
+    QTest::mouseClick(Parts(*o.form2).Command1, Qt::LeftButton);
     QCOMPARE(o.file(), fileBefore);
     QCOMPARE(o.fx.table().slots, tableBefore.slots);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
@@ -392,13 +394,14 @@ void TestForm2::passwordStore() {
     QFETCH(QString, typedConfirm);
     QFETCH(QString, stored);
     Opened o;
-    const QColor face = o.form2->cmdNeuPass->palette().color(QPalette::Button);
-    QTest::keyClicks(o.form2->txtNeuPass, typedNew);
-    QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), face);
-    QTest::keyClicks(o.form2->TxtConfPass, typedConfirm);
+    const QColor face = Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button);
+    QTest::keyClicks(Parts(*o.form2).txtNeuPass, typedNew);
+    QCOMPARE(Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button), face);
+    QTest::keyClicks(Parts(*o.form2).TxtConfPass, typedConfirm);
     if (!typedConfirm.isEmpty())
-        QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
-    QCOMPARE(o.form2->txtNeuPass->displayText(), QString(typedNew.size(), QLatin1Char('*')));
+        QCOMPARE(Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button),
+                 Form2::kReminderColor);
+    QCOMPARE(Parts(*o.form2).txtNeuPass->displayText(), QString(typedNew.size(), QLatin1Char('*')));
 
     QString box;
     AnswerNextMessageBox(&box);
@@ -407,15 +410,16 @@ void TestForm2::passwordStore() {
         QCOMPARE(box, QStringLiteral("Morvaline|") + kExpectedMismatch);
         QCOMPARE(o.fx.table()[Password], QStringLiteral("PARENT"));
         QCOMPARE(o.fx.fileSlot(Password), QStringLiteral("PARENT"));
-        QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
+        QCOMPARE(Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button),
+                 Form2::kReminderColor);
         return;
     }
     const QString expected = stored == QLatin1String("<empty>") ? QString() : stored;
     QVERIFY(box.isEmpty());
     QCOMPARE(o.fx.table()[Password], expected);
     QCOMPARE(o.fx.fileSlot(Password), expected);
-    QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), face);
-    QCOMPARE(o.form2->txtNeuPass->text(), expected);  // the boxes keep their text
+    QCOMPARE(Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button), face);
+    QCOMPARE(Parts(*o.form2).txtNeuPass->text(), expected);  // the boxes keep their text
 }
 
 void TestForm2::failedSaveIsToldAndDialogStays_data() {
@@ -431,25 +435,25 @@ void TestForm2::failedSaveIsToldAndDialogStays() {
     o.fx.blockTheFile();
     o.form2->show();
     o.setTimes(QStringLiteral("10.00"), QStringLiteral("12.00"), QStringLiteral("01.00"));
-    o.form2->txtNeuPass->setText(QStringLiteral("NEW"));
-    o.form2->TxtConfPass->setText(QStringLiteral("NEW"));
+    Parts(*o.form2).txtNeuPass->setText(QStringLiteral("NEW"));
+    Parts(*o.form2).TxtConfPass->setText(QStringLiteral("NEW"));
     if (passwordButton)
         o.form2->cmdNeuPass_Click();
     else
         o.form2->cmdOk_Click();
-    QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
+    QCOMPARE(Parts(*o.form2).Text1->text(), kExpectedSaveFailed);
     QVERIFY(o.form2->isVisible());
     QVERIFY(!o.form1.isVisible());
     QCOMPARE(o.fx.table().slots, tableBefore.slots);
-    QCOMPARE(o.form2->cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
+    QCOMPARE(Parts(*o.form2).cmdNeuPass->palette().color(QPalette::Button), Form2::kReminderColor);
 }
 
 void TestForm2::clockFieldKeys() {
     Opened o;
     o.form2->show();
     QApplication::setActiveWindow(o.form2);
-    ui::ClockLineEdit* from = o.form2->txtHourAb;
-    ui::ClockLineEdit* to = o.form2->txtHourBis;
+    ui::ClockLineEdit* from = Parts(*o.form2).txtHourAb;
+    ui::ClockLineEdit* to = Parts(*o.form2).txtHourBis;
 
     // Clicking into the middle puts the caret after the last digit.
     QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, QPoint(5, from->height() / 2));
@@ -484,37 +488,37 @@ void TestForm2::hints() {
     Opened o;
     o.form2->show();
     const QList<QPair<QWidget*, QString>> hints = {
-        {static_cast<QWidget*>(o.form2->ChkReset), kExpectedHintReset},
-        {static_cast<QWidget*>(o.form2->cmdNeuPass), kExpectedHintNeuPass},
-        {static_cast<QWidget*>(o.form2->Command1), kExpectedHintCancel},
-        {static_cast<QWidget*>(o.form2->optAutoStartJa), kExpectedHintAutoJa},
-        {static_cast<QWidget*>(o.form2->optAutoStartNein), kExpectedHintAutoNein},
-        {static_cast<QWidget*>(o.form2->txtNeuPass), kExpectedHintNeuPassBox},
-        {static_cast<QWidget*>(o.form2->TxtConfPass), kExpectedHintConfPass},
-        {static_cast<QWidget*>(o.form2->txtHourAb), kExpectedHintFrom},
-        {static_cast<QWidget*>(o.form2->txtHourBis), kExpectedHintTo},
-        {static_cast<QWidget*>(o.form2->txtUhrLong), kExpectedHintDuration},
-        {static_cast<QWidget*>(o.form2->cmdOk), kExpectedHintOk},
-        {static_cast<QWidget*>(o.form2->Frame1), kExpectedHintClockLock}};
+        {static_cast<QWidget*>(Parts(*o.form2).ChkReset), kExpectedHintReset},
+        {static_cast<QWidget*>(Parts(*o.form2).cmdNeuPass), kExpectedHintNeuPass},
+        {static_cast<QWidget*>(Parts(*o.form2).Command1), kExpectedHintCancel},
+        {static_cast<QWidget*>(Parts(*o.form2).optAutoStartJa), kExpectedHintAutoJa},
+        {static_cast<QWidget*>(Parts(*o.form2).optAutoStartNein), kExpectedHintAutoNein},
+        {static_cast<QWidget*>(Parts(*o.form2).txtNeuPass), kExpectedHintNeuPassBox},
+        {static_cast<QWidget*>(Parts(*o.form2).TxtConfPass), kExpectedHintConfPass},
+        {static_cast<QWidget*>(Parts(*o.form2).txtHourAb), kExpectedHintFrom},
+        {static_cast<QWidget*>(Parts(*o.form2).txtHourBis), kExpectedHintTo},
+        {static_cast<QWidget*>(Parts(*o.form2).txtUhrLong), kExpectedHintDuration},
+        {static_cast<QWidget*>(Parts(*o.form2).cmdOk), kExpectedHintOk},
+        {static_cast<QWidget*>(Parts(*o.form2).Frame1), kExpectedHintClockLock}};
     for (const auto& [control, text] : hints) {
         QTest::mouseMove(control, QPoint(2, 2));
-        QCOMPARE(o.form2->Text1->text(), text);
-        QCOMPARE(o.form2->panel->tmrMsg.interval(), 7000);
+        QCOMPARE(Parts(*o.form2).Text1->text(), text);
+        QCOMPARE(Parts(*o.form2).panel->tmrMsg.interval(), 7000);
     }
     // Labels and the tick box of the clock lock have none.
-    o.form2->panel->MsgTick();
-    QTest::mouseMove(o.form2->Label7, QPoint(2, 2));
-    QTest::mouseMove(o.form2->chkNoChTm, QPoint(2, 2));
-    QCOMPARE(o.form2->Text1->text(), o.form2->InfoText);
+    Parts(*o.form2).panel->MsgTick();
+    QTest::mouseMove(Parts(*o.form2).Label7, QPoint(2, 2));
+    QTest::mouseMove(Parts(*o.form2).chkNoChTm, QPoint(2, 2));
+    QCOMPARE(Parts(*o.form2).Text1->text(), o.form2->InfoText);
     // The password hint is the main window's settings-button hint.
     QCOMPARE(kExpectedHintNeuPassBox,
              QString::fromUtf8("Сюда надо ввести пароль. Пароль может состоять из цифр от 0 до 9 и "
                                "латинских букв от A до Z. Длина пароля - не более 10 символов. "));
     // Over the panel: the information text, rebuilt, at once.
-    QTest::mouseMove(o.form2->txtHourAb, QPoint(2, 2));
-    QTest::mouseMove(o.form2->Text1->viewport(), QPoint(30, 30));
-    QCOMPARE(o.form2->Text1->text(), o.form2->InfoText);
-    QVERIFY(!o.form2->panel->tmrMsg.isActive());
+    QTest::mouseMove(Parts(*o.form2).txtHourAb, QPoint(2, 2));
+    QTest::mouseMove(Parts(*o.form2).Text1->viewport(), QPoint(30, 30));
+    QCOMPARE(Parts(*o.form2).Text1->text(), o.form2->InfoText);
+    QVERIFY(!Parts(*o.form2).panel->tmrMsg.isActive());
 }
 
 // Every caption, label and frame title of the dialog, letter for letter.
@@ -522,23 +526,23 @@ void TestForm2::controlTexts() {
     Opened o;
     Form2& d = *o.form2;
     QCOMPARE(d.windowTitle(), QString::fromUtf8(" Morvaline - Настройки"));
-    QCOMPARE(d.Label2->text(), kExpectedLabel2);
-    QCOMPARE(d.Label6->text(), kExpectedLabel6);
-    QCOMPARE(d.cmdNeuPass->text(), kExpectedCmdNeuPass);
-    QCOMPARE(d.fraPass->title(), QString());
-    QCOMPARE(d.fraInterval->title(), kExpectedFraInterval);
-    QCOMPARE(d.Label5->text(), kExpectedLabel5);
-    QCOMPARE(d.Label3->text(), kExpectedLabel3);
-    QCOMPARE(d.Label4->text(), kExpectedLabel4);
-    QCOMPARE(d.fraDuration->title(), kExpectedFraDuration);
-    QCOMPARE(d.Label1->text(), kExpectedLabel1);
-    QCOMPARE(d.Label7->text(), kExpectedLabel7);
-    QCOMPARE(d.Frame1->title(), QString());
-    QCOMPARE(d.Label8->text(), kExpectedLabel8);
-    QCOMPARE(d.optAutoStartJa->text(), kExpectedOptJa);
-    QCOMPARE(d.optAutoStartNein->text(), kExpectedOptNein);
-    QCOMPARE(d.cmdOk->text(), QStringLiteral("Ok"));
-    QCOMPARE(d.Command1->text(), kExpectedCancel);
+    QCOMPARE(Parts(d).Label2->text(), kExpectedLabel2);
+    QCOMPARE(Parts(d).Label6->text(), kExpectedLabel6);
+    QCOMPARE(Parts(d).cmdNeuPass->text(), kExpectedCmdNeuPass);
+    QCOMPARE(Parts(d).fraPass->title(), QString());
+    QCOMPARE(Parts(d).fraInterval->title(), kExpectedFraInterval);
+    QCOMPARE(Parts(d).Label5->text(), kExpectedLabel5);
+    QCOMPARE(Parts(d).Label3->text(), kExpectedLabel3);
+    QCOMPARE(Parts(d).Label4->text(), kExpectedLabel4);
+    QCOMPARE(Parts(d).fraDuration->title(), kExpectedFraDuration);
+    QCOMPARE(Parts(d).Label1->text(), kExpectedLabel1);
+    QCOMPARE(Parts(d).Label7->text(), kExpectedLabel7);
+    QCOMPARE(Parts(d).Frame1->title(), QString());
+    QCOMPARE(Parts(d).Label8->text(), kExpectedLabel8);
+    QCOMPARE(Parts(d).optAutoStartJa->text(), kExpectedOptJa);
+    QCOMPARE(Parts(d).optAutoStartNein->text(), kExpectedOptNein);
+    QCOMPARE(Parts(d).cmdOk->text(), QStringLiteral("Ok"));
+    QCOMPARE(Parts(d).Command1->text(), kExpectedCancel);
 }
 
 void TestForm2::enterActsOnlyOnTheFocusedButton_data() {
@@ -563,21 +567,22 @@ void TestForm2::enterActsOnlyOnTheFocusedButton() {
     QFETCH(QString, field);
     Opened o;
     Form2& d = *o.form2;
-    const QHash<QString, QWidget*> controls = {{QStringLiteral("cmdNeuPass"), d.cmdNeuPass},
-                                               {QStringLiteral("cmdOk"), d.cmdOk},
-                                               {QStringLiteral("Command1"), d.Command1},
-                                               {QStringLiteral("txtNeuPass"), d.txtNeuPass},
-                                               {QStringLiteral("TxtConfPass"), d.TxtConfPass},
-                                               {QStringLiteral("txtHourAb"), d.txtHourAb},
-                                               {QStringLiteral("ChkReset"), d.ChkReset},
-                                               {QStringLiteral("chkNoChTm"), d.chkNoChTm},
-                                               {QStringLiteral("Text1"), d.Text1}};
+    const QHash<QString, QWidget*> controls = {
+        {QStringLiteral("cmdNeuPass"), Parts(d).cmdNeuPass},
+        {QStringLiteral("cmdOk"), Parts(d).cmdOk},
+        {QStringLiteral("Command1"), Parts(d).Command1},
+        {QStringLiteral("txtNeuPass"), Parts(d).txtNeuPass},
+        {QStringLiteral("TxtConfPass"), Parts(d).TxtConfPass},
+        {QStringLiteral("txtHourAb"), Parts(d).txtHourAb},
+        {QStringLiteral("ChkReset"), Parts(d).ChkReset},
+        {QStringLiteral("chkNoChTm"), Parts(d).chkNoChTm},
+        {QStringLiteral("Text1"), Parts(d).Text1}};
     QApplication::setActiveWindow(&d);
     QVERIFY(QTest::qWaitForWindowActive(&d));
     // Different texts in the two password boxes: a click of "Запомнить пароль" would show the
     // mismatch box.
-    d.txtNeuPass->setText(QStringLiteral("ONE"));
-    d.TxtConfPass->setText(QStringLiteral("TWO"));
+    Parts(d).txtNeuPass->setText(QStringLiteral("ONE"));
+    Parts(d).TxtConfPass->setText(QStringLiteral("TWO"));
     auto* pressed = static_cast<QPushButton*>(controls.value(button));
     QSignalSpy clicks(pressed, &QPushButton::clicked);
     QString box;
@@ -589,7 +594,7 @@ void TestForm2::enterActsOnlyOnTheFocusedButton() {
         target->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), target);
     }
-    const bool checkedBefore = d.ChkReset->isChecked();
+    const bool checkedBefore = Parts(d).ChkReset->isChecked();
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused, Qt::Key_Return);
     if (!field.isEmpty())
@@ -601,7 +606,7 @@ void TestForm2::enterActsOnlyOnTheFocusedButton() {
         QVERIFY(box.isEmpty());
         QVERIFY(o.fx.endedWith.isEmpty());
         QVERIFY(d.isVisible());
-        QCOMPARE(d.ChkReset->isChecked(), checkedBefore);
+        QCOMPARE(Parts(d).ChkReset->isChecked(), checkedBefore);
         return;
     }
     QVERIFY(clicks.count() >= 1);
@@ -615,13 +620,13 @@ void TestForm2::escapeDoesNothingCloseBoxCancels() {
     const QByteArray before = o.file();
     QApplication::setActiveWindow(o.form2);
     QVERIFY(QTest::qWaitForWindowActive(o.form2));
-    o.form2->txtHourBis->setFocus();
-    QTest::keyClick(o.form2->txtHourBis, Qt::Key_Escape);
+    Parts(*o.form2).txtHourBis->setFocus();
+    QTest::keyClick(Parts(*o.form2).txtHourBis, Qt::Key_Escape);
     QTest::keyClick(o.form2, Qt::Key_Escape);
     QVERIFY(o.form2->isVisible());
     QVERIFY(o.fx.endedWith.isEmpty());
 
-    QTest::keyClicks(o.form2->txtHourBis, QStringLiteral("\b"));
+    QTest::keyClicks(Parts(*o.form2).txtHourBis, QStringLiteral("\b"));
     o.form2->close();
     QCOMPARE(o.fx.endedWith, QList<int>{0});
     QCOMPARE(o.file(), before);
@@ -631,13 +636,13 @@ void TestForm2::escapeDoesNothingCloseBoxCancels() {
 // A password stored with its button stays when the dialog is then cancelled; the other edits go.
 void TestForm2::storedPasswordStaysThroughCancel() {
     Opened o;
-    o.form2->txtNeuPass->setText(QStringLiteral("MAMA7"));
-    o.form2->TxtConfPass->setText(QStringLiteral("MAMA7"));
+    Parts(*o.form2).txtNeuPass->setText(QStringLiteral("MAMA7"));
+    Parts(*o.form2).TxtConfPass->setText(QStringLiteral("MAMA7"));
     o.form2->cmdNeuPass_Click();
     o.setTimes(QStringLiteral("09.00"), QStringLiteral("10.00"), QStringLiteral("00.30"));
-    o.form2->optAutoStartNein->setChecked(true);
-    o.form2->chkNoChTm->setChecked(false);
-    QTest::mouseClick(o.form2->Command1, Qt::LeftButton);
+    Parts(*o.form2).optAutoStartNein->setChecked(true);
+    Parts(*o.form2).chkNoChTm->setChecked(false);
+    QTest::mouseClick(Parts(*o.form2).Command1, Qt::LeftButton);
     QCOMPARE(o.fx.endedWith, QList<int>{0});
     QCOMPARE(o.file(), QByteArray("\"MAMA7\"\r\n\"01.15\"\r\n\"15.30\"\r\n\"18.00\"\r\n\"JA\"\r\n"
                                   "\"12.12.26\"\r\n\"4500\"\r\n\"JA\"\r\n"));
@@ -649,9 +654,9 @@ void TestForm2::storedPasswordStaysThroughCancel() {
 void TestForm2::failedOkLeavesTheAutostartEntry() {
     Opened o;
     o.fx.blockTheFile();
-    o.form2->optAutoStartNein->setChecked(true);
+    Parts(*o.form2).optAutoStartNein->setChecked(true);
     o.form2->cmdOk_Click();
-    QCOMPARE(o.form2->Text1->text(), kExpectedSaveFailed);
+    QCOMPARE(Parts(*o.form2).Text1->text(), kExpectedSaveFailed);
     QVERIFY(o.fx.fake.autoStart.calls.isEmpty());
     QCOMPARE(o.fx.table()[AutoStart], QStringLiteral("JA"));
 

@@ -18,7 +18,7 @@ struct Playing : StartedWindow {
     Form3* form3;
 
     explicit Playing(const QString& remaining) : StartedWindow(remaining) {
-        form3 = form1.form3;
+        form3 = form1.form3();
         form1.cmdStartStop_Click();
     }
     // One 250 ms tick.
@@ -136,10 +136,10 @@ void TestForm3::restoreWhileMainWindowVisibleDoesNothing() {
     Form1 form1(*fx.ctx);
     form1.Form_Load();
     form1.show();
-    form1.form3->show();
-    form1.form3->showMinimized();
-    form1.form3->showNormal();
-    QVERIFY(form1.form3->isVisible());
+    form1.form3()->show();
+    form1.form3()->showMinimized();
+    form1.form3()->showNormal();
+    QVERIFY(form1.form3()->isVisible());
     QCOMPARE(fx.fake.beeper.beeps, 0);
     QVERIFY(form1.isVisible());
 }

@@ -24,8 +24,8 @@ struct Started : StartedWindow {
         fx.table()[Password] = password;
     }
     void type(const QString& keys) {
-        form1.txtPass->clear();
-        QTest::keyClicks(form1.txtPass, keys);
+        Parts(form1).txtPass->clear();
+        QTest::keyClicks(Parts(form1).txtPass, keys);
     }
 };
 
@@ -93,15 +93,15 @@ void TestGate::enter() {
     QFETCH(bool, opens);
     Started s(stored);
     s.type(typed);
-    QTest::mouseClick(s.form1.cmdEingang, Qt::LeftButton);
+    QTest::mouseClick(Parts(s.form1).cmdEingang, Qt::LeftButton);
     QCOMPARE(s.fx.endedWith, opens ? QList<int>{0} : QList<int>{});
     QCOMPARE(s.form1.isVisible(), !opens);
-    QCOMPARE(s.form1.tmrOff.isActive(), !opens);
+    QCOMPARE(Parts(s.form1).tmrOff->isActive(), !opens);
     QVERIFY(s.fx.fake.power.calls.isEmpty());
     if (!opens) {
-        QCOMPARE(s.form1.txtPass->text(), typed.toUpper().left(10));
-        QTest::mouseClick(s.form1.cmdSetings, Qt::LeftButton);
-        QVERIFY(!s.form1.settingsDialog);
+        QCOMPARE(Parts(s.form1).txtPass->text(), typed.toUpper().left(10));
+        QTest::mouseClick(Parts(s.form1).cmdSetings, Qt::LeftButton);
+        QVERIFY(!s.form1.settingsDialog());
         QVERIFY(s.form1.isVisible());
     }
 }
@@ -111,16 +111,16 @@ void TestGate::settingsOpensOverHiddenMainWindow() {
     for (int i = 0; i < 10; ++i)
         s.form1.OffTick();
     s.type(QStringLiteral("PARENT"));
-    QTest::mouseClick(s.form1.cmdSetings, Qt::LeftButton);
-    QPointer<Form2> dialog = s.form1.settingsDialog;
+    QTest::mouseClick(Parts(s.form1).cmdSetings, Qt::LeftButton);
+    QPointer<Form2> dialog = s.form1.settingsDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
     QCOMPARE(dialog->parentWidget(), &s.form1);
     QVERIFY(!s.form1.isVisible());
-    QVERIFY(!s.form1.tmrOff.isActive());
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("190"));
-    QVERIFY(s.form1.tmrShowTime.isActive());
+    QVERIFY(!Parts(s.form1).tmrOff->isActive());
+    QCOMPARE(s.form1.offTag(), QStringLiteral("190"));
+    QVERIFY(Parts(s.form1).tmrShowTime->isActive());
 
     // While the dialog is open, clock changes are the parent's and stand.
     s.fx.fake.clock.advance(100);
@@ -132,13 +132,13 @@ void TestGate::settingsOpensOverHiddenMainWindow() {
     // Confirmed: the main window back and running, the box emptied four seconds later.
     dialog->cmdOk_Click();
     QVERIFY(s.form1.isVisible());
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("200"));
-    QVERIFY(s.form1.tmrPasReset.isActive());
-    QCOMPARE(s.form1.tmrPasReset.interval(), 4000);
-    QCOMPARE(s.form1.txtPass->text(), QStringLiteral("PARENT"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("200"));
+    QVERIFY(Parts(s.form1).tmrPasReset->isActive());
+    QCOMPARE(Parts(s.form1).tmrPasReset->interval(), 4000);
+    QCOMPARE(Parts(s.form1).txtPass->text(), QStringLiteral("PARENT"));
     s.form1.tmrPasReset_Tick();  // four seconds later
-    QCOMPARE(s.form1.txtPass->text(), QString());
-    QVERIFY(!s.form1.tmrPasReset.isActive());
+    QCOMPARE(Parts(s.form1).txtPass->text(), QString());
+    QVERIFY(!Parts(s.form1).tmrPasReset->isActive());
     QTRY_VERIFY(!dialog);
     QVERIFY(s.fx.endedWith.isEmpty());
 }
@@ -157,36 +157,36 @@ void TestGate::hiddenCodes() {
     QFETCH(bool, credit);
     QFETCH(int, beeps);
     Started s;
-    s.form1.panel->tmrBlic.stop();
-    const QString lasting = s.form1.Text1->text();
+    Parts(s.form1).panel->tmrBlic.stop();
+    const QString lasting = Parts(s.form1).Text1->text();
     s.type(typed);
-    QTest::mouseDClick(s.form1.Frame1, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseDClick(Parts(s.form1).Frame1, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     QCOMPARE(s.fx.fake.beeper.beeps, beeps);
-    QCOMPARE(s.form1.txtPass->text(), typed);
-    QVERIFY(s.form1.tmrOff.isActive());
+    QCOMPARE(Parts(s.form1).txtPass->text(), typed);
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
     if (!credit) {
-        QCOMPARE(s.form1.Text1->text(), lasting);
+        QCOMPARE(Parts(s.form1).Text1->text(), lasting);
         return;
     }
-    QCOMPARE(s.form1.Text1->text(), QString::fromUtf8(" Автор:  Ky Dorn "));
-    QCOMPARE(s.form1.panel->tmrMsg.interval(), 3000);
-    QCOMPARE(s.form1.panel->blicTag, 6);
+    QCOMPARE(Parts(s.form1).Text1->text(), QString::fromUtf8(" Автор:  Ky Dorn "));
+    QCOMPARE(Parts(s.form1).panel->tmrMsg.interval(), 3000);
+    QCOMPARE(Parts(s.form1).panel->blicTag, 6);
     int reds = 0;
     for (int tick = 0; tick < 7; ++tick) {
-        s.form1.panel->BlinkPanel();
-        reds += s.form1.Text1->textColor() == QColor(192, 0, 0);
+        Parts(s.form1).panel->BlinkPanel();
+        reds += Parts(s.form1).Text1->textColor() == QColor(192, 0, 0);
     }
     QCOMPARE(reds, 3);
-    QVERIFY(!s.form1.panel->tmrBlic.isActive());
-    s.form1.panel->MsgTick();
-    QCOMPARE(s.form1.Text1->text(), lasting);
+    QVERIFY(!Parts(s.form1).panel->tmrBlic.isActive());
+    Parts(s.form1).panel->MsgTick();
+    QCOMPARE(Parts(s.form1).Text1->text(), lasting);
 }
 
 void TestGate::doubleClickOnAControlIsNoCode() {
     Started s;
     s.type(QStringLiteral("PLKRTV804"));
-    QTest::mouseDClick(s.form1.FraKinder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
-    QTest::mouseDClick(s.form1.Frame3, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    QTest::mouseDClick(Parts(s.form1).FraKinder, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    QTest::mouseDClick(Parts(s.form1).Frame3, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
     QCOMPARE(s.fx.fake.beeper.beeps, 0);
 }
 
@@ -197,22 +197,22 @@ void TestGate::firstUseShowsTheDialogUntilAPasswordIsStored() {
     GuardStartup startup(*fx.ctx);
     startup.LoadMainWindow();
     Form1* first = startup.mainWindow();
-    QPointer<Form2> dialog = first->settingsDialog;
+    QPointer<Form2> dialog = first->settingsDialog();
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!dialog->parentWidget());
     QVERIFY(!first->isVisible());
-    QVERIFY(!first->tmrOff.isActive());
+    QVERIFY(!Parts(*first).tmrOff->isActive());
     QCOMPARE(dialog->InfoText.split(QStringLiteral("\r\n")).size(), 7);
 
     // OK without a password: the dialog once more, on a fresh main window.
     dialog->cmdOk_Click();
-    QTRY_VERIFY(startup.mainWindow() != first && startup.mainWindow()->settingsDialog);
+    QTRY_VERIFY(startup.mainWindow() != first && startup.mainWindow()->settingsDialog());
     QVERIFY(!startup.mainWindow()->isVisible());
-    dialog = startup.mainWindow()->settingsDialog;
+    dialog = startup.mainWindow()->settingsDialog();
 
     // A password stored, then OK: the main window, counting from 200.
-    dialog->txtNeuPass->setText(QStringLiteral("PAPA"));
-    dialog->TxtConfPass->setText(QStringLiteral("PAPA"));
+    Parts(*dialog).txtNeuPass->setText(QStringLiteral("PAPA"));
+    Parts(*dialog).TxtConfPass->setText(QStringLiteral("PAPA"));
     dialog->cmdNeuPass_Click();
     QCOMPARE(fx.fileSlot(Password), QStringLiteral("PAPA"));
     Form1* second = startup.mainWindow();
@@ -220,10 +220,10 @@ void TestGate::firstUseShowsTheDialogUntilAPasswordIsStored() {
     QTRY_VERIFY(startup.mainWindow() != second);
     Form1* main = startup.mainWindow();
     QVERIFY(main->isVisible());
-    QVERIFY(!main->settingsDialog);
-    QCOMPARE(main->tmrOffTag, QStringLiteral("200"));
-    QVERIFY(main->tmrOff.isActive());
-    QVERIFY(main->Text1->text().startsWith(QString::fromUtf8("Сейчас можно играть!")));
+    QVERIFY(!main->settingsDialog());
+    QCOMPARE(main->offTag(), QStringLiteral("200"));
+    QVERIFY(Parts(*main).tmrOff->isActive());
+    QVERIFY(Parts(*main).Text1->text().startsWith(QString::fromUtf8("Сейчас можно играть!")));
     QVERIFY(fx.endedWith.isEmpty());
 }
 
@@ -233,7 +233,7 @@ void TestGate::firstUseCancelEnds() {
     fx.table()[Password] = QStringLiteral("7403518629");
     GuardStartup startup(*fx.ctx);
     startup.LoadMainWindow();
-    startup.mainWindow()->settingsDialog->Command1_Click();
+    startup.mainWindow()->settingsDialog()->Command1_Click();
     QCOMPARE(fx.endedWith, QList<int>{0});
     QVERIFY(!startup.mainWindow()->isVisible());
 }
@@ -253,11 +253,11 @@ void TestGate::firstUseCloseBox() {
     GuardStartup startup(*fx.ctx);
     startup.LoadMainWindow();
     Form1* first = startup.mainWindow();
-    QPointer<Form2> dialog = first->settingsDialog;
+    QPointer<Form2> dialog = first->settingsDialog();
     QVERIFY(dialog);
     if (storePassword) {
-        dialog->txtNeuPass->setText(QStringLiteral("MAMA"));
-        dialog->TxtConfPass->setText(QStringLiteral("MAMA"));
+        Parts(*dialog).txtNeuPass->setText(QStringLiteral("MAMA"));
+        Parts(*dialog).TxtConfPass->setText(QStringLiteral("MAMA"));
         dialog->cmdNeuPass_Click();
     }
     dialog->close();
@@ -267,15 +267,15 @@ void TestGate::firstUseCloseBox() {
     QVERIFY(fx.fake.power.calls.isEmpty());
     Form1* next = startup.mainWindow();
     if (!storePassword) {
-        QVERIFY(next->settingsDialog && next->settingsDialog->isVisible());
+        QVERIFY(next->settingsDialog() && next->settingsDialog()->isVisible());
         QVERIFY(!next->isVisible());
-        QVERIFY(!next->tmrOff.isActive());
+        QVERIFY(!Parts(*next).tmrOff->isActive());
         return;
     }
-    QVERIFY(!next->settingsDialog);
+    QVERIFY(!next->settingsDialog());
     QVERIFY(next->isVisible());
-    QCOMPARE(next->tmrOffTag, QStringLiteral("200"));
-    QVERIFY(next->tmrOff.isActive());
+    QCOMPARE(next->offTag(), QStringLiteral("200"));
+    QVERIFY(Parts(*next).tmrOff->isActive());
 }
 
 // Each fresh main window of the first-use loop starts from the settings file as it stands.
@@ -287,7 +287,7 @@ void TestGate::firstUseLoopReadsTheFileAgain() {
     startup.showUnknownError = [] {};
     startup.LoadMainWindow();
     Form1* first = startup.mainWindow();
-    QPointer<Form2> dialog = first->settingsDialog;
+    QPointer<Form2> dialog = first->settingsDialog();
     // Somebody else stored a password and an interval meanwhile.
     fx.writeFile({QStringLiteral("OTHER"), QStringLiteral("00.30"), QStringLiteral("08.00"),
                   QStringLiteral("22.00"), QStringLiteral("JA"), QStringLiteral("12.12.26"),
@@ -297,8 +297,8 @@ void TestGate::firstUseLoopReadsTheFileAgain() {
     Form1* main = startup.mainWindow();
     QVERIFY(main->isVisible());
     QCOMPARE(fx.table()[Password], QStringLiteral("OTHER"));
-    QVERIFY2(main->Text1->text().contains(QString::fromUtf8("c 08.00 до 22.00")),
-             qPrintable(main->Text1->text()));
+    QVERIFY2(Parts(*main).Text1->text().contains(QString::fromUtf8("c 08.00 до 22.00")),
+             qPrintable(Parts(*main).Text1->text()));
 
     // A file that cannot be read any more: "Unknown Error" and the end, as at the start.
     startup.mainWindow()->hide();

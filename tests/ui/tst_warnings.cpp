@@ -21,7 +21,7 @@ namespace {
 
 struct Started : StartedWindow {
     explicit Started(const QString& remaining) : StartedWindow(remaining) {}
-    Form3* form3() { return form1.form3; }
+    Form3* form3() { return form1.form3(); }
     qint64 left() { return fx.table()[RemainingToday].toLongLong(); }
     void tick() {
         fx.fake.clock.advance(250);
@@ -113,7 +113,7 @@ void TestWarnings::deadlineNotice() {
     Started s(QStringLiteral("4500"));
     for (int i = 0; i < 139; ++i)
         s.form1.OffTick();
-    QCOMPARE(s.form1.tmrOffTag, QStringLiteral("61"));
+    QCOMPARE(s.form1.offTag(), QStringLiteral("61"));
     QVERIFY(s.fx.fake.notifier.log.isEmpty());
     s.form1.OffTick();
     QVERIFY(s.shown());
@@ -206,7 +206,7 @@ void TestWarnings::statusIconClickPauses() {
     QTRY_VERIFY(!s.form3()->isVisible());
     QVERIFY(!s.form3()->statusIcon()->isVisible());
     QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("4495"));
-    QVERIFY(s.form1.tmrOff.isActive());
+    QVERIFY(Parts(s.form1).tmrOff->isActive());
 }
 
 void TestWarnings::xwaylandChosen_data() {

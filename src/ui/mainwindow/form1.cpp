@@ -98,8 +98,8 @@ Form1::Form1(GuardContext& context, QWidget* parent)
 Form1::~Form1() {
     // The other windows are top-level windows of their own (Form3 needs its own taskbar
     // button), so they are not Qt children; they go with this one.
-    delete form3;
-    delete form4;
+    delete form3_;
+    delete form4_;
 }
 
 void Form1::nameParts() {
@@ -183,6 +183,18 @@ void Form1::buildControls() {
     Frame1->installEventFilter(this);
 }
 
+Form2* Form1::settingsDialog() const {
+    return settingsDialog_;
+}
+
+Form3* Form1::form3() const {
+    return form3_;
+}
+
+Form4* Form1::form4() const {
+    return form4_;
+}
+
 void Form1::Form_Load() {
     tmrOffTag = QString::number(rules_.deadlineStart());
     tmrOff.start();
@@ -195,9 +207,9 @@ void Form1::Form_Load() {
              area.y() + (area.height() - outer.height()) / 2);
     }
 
-    if (!form3)
-        form3 = new Form3(ctx_, *this);
-    form3->hide();
+    if (!form3_)
+        form3_ = new Form3(ctx_, *this);
+    form3_->hide();
 }
 
 void Form1::ShowPanelMessage(const QString& text, int displaySeconds, int blinks) {
@@ -226,10 +238,10 @@ void Form1::enterPlay() {
     // take those changes for a pause.
     // Shown straight into the minimised state: a window shown normally first would pass
     // through a restored state on its way to the taskbar.
-    form3->showMinimized();
+    form3_->showMinimized();
     hide();
     ctx_.warnings.clear();
-    form3->StartCountdown();
+    form3_->StartCountdown();
     tmrOff.stop();
 }
 
@@ -251,7 +263,7 @@ void Form1::ShowTimeTick() {
 }
 
 void Form1::checkClock() {
-    rules_.clockTick(settingsDialog && settingsDialog->isVisible());
+    rules_.clockTick(settingsDialog_ && settingsDialog_->isVisible());
 }
 
 int Form1::msToNextSecond() const {
@@ -306,8 +318,8 @@ void Form1::RestartComputer() {
 }
 
 void Form1::Terminate() {
-    if (form3)
-        form3->SavePlayTime();
+    if (form3_)
+        form3_->SavePlayTime();
 }
 
 void Form1::Unload() {
@@ -321,21 +333,21 @@ void Form1::Unload() {
 void Form1::UnloadWindows() {
     Unload();
     ctx_.warnings.clear();
-    if (settingsDialog) {
-        settingsDialog->hide();
-        settingsDialog->deleteLater();
+    if (settingsDialog_) {
+        settingsDialog_->hide();
+        settingsDialog_->deleteLater();
     }
-    if (form3)
-        form3->Unload();
-    if (form4)
-        form4->close();
+    if (form3_)
+        form3_->Unload();
+    if (form4_)
+        form4_->close();
 }
 
 void Form1::ShowNotice(const QString& text) {
-    if (!form4)
-        form4 = new Form4();
-    form4->show();
-    form4->SetNotice(text);
+    if (!form4_)
+        form4_ = new Form4();
+    form4_->show();
+    form4_->SetNotice(text);
 }
 
 void Form1::showHint(QObject* control) {
@@ -375,7 +387,7 @@ void Form1::cmdSetings_Click() {
     rules_.checkPassword(
         guard::GuardRules::GateAction::Settings, txtPass->text(),
         [self = QPointer<Form1>(this)](bool right) {
-            if (!self || !right || (self->settingsDialog && self->settingsDialog->isVisible()))
+            if (!self || !right || (self->settingsDialog_ && self->settingsDialog_->isVisible()))
                 return;
             self->tmrPasReset.stop();
             self->tmrOff.stop();
@@ -388,7 +400,7 @@ void Form1::cmdSetings_Click() {
 Form2* Form1::OpenSettings(QWidget* owner) {
     auto* dialog = new Form2(ctx_, *this, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    settingsDialog = dialog;
+    settingsDialog_ = dialog;
     dialog->show();
     return dialog;
 }

@@ -62,10 +62,13 @@ public:
     Form2* OpenSettings(QWidget* owner);
 
     // The forced-shutdown counter as decimal text.
-    QString tmrOffTag;
+    QString offTag() const { return tmrOffTag; }
 
-    // The settings dialog, while it exists; its visibility lets clock changes through.
-    QPointer<Form2> settingsDialog;
+    // The windows this one opened, while they exist (the settings dialog's visibility lets
+    // clock changes through).
+    Form2* settingsDialog() const;
+    Form3* form3() const;
+    Form4* form4() const;
 
     // Saves the play time of a running period (the session or the process is ending).
     void Terminate();
@@ -82,6 +85,23 @@ public:
 
     // Shows a clock-guard notice in the notice window, opening it when needed.
     void ShowNotice(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void nameParts();
+    void UnloadWindows();
+    void Unload();
+    void showHint(QObject* control);
+
+    void updateCaption();
+    void checkClock();
+    int msToNextSecond() const;
+    void enterPlay();
 
     QFrame* Frame1;
     QGroupBox* Frame3;
@@ -101,25 +121,11 @@ public:
     QTimer tmrShowTime;
     QTimer tmrOff;
     MessagePanel* panel;
-    Form3* form3 = nullptr;
-    QPointer<Form4> form4;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void buildControls();
-    void nameParts();
-    void UnloadWindows();
-    void Unload();
-    void showHint(QObject* control);
-
-    void updateCaption();
-    void checkClock();
-    int msToNextSecond() const;
-    void enterPlay();
+    QString tmrOffTag;
+    QPointer<Form2> settingsDialog_;
+    Form3* form3_ = nullptr;
+    QPointer<Form4> form4_;
 
     GuardContext& ctx_;
     guard::GuardRules& rules_;

@@ -42,6 +42,34 @@ public:
 
     QString InfoText;
 
+    static inline const QColor kErrorColor = QColor(255, 255, 0);
+    static inline const QColor kReminderColor = QColor(0, 0, 255);
+
+Q_SIGNALS:
+    // OK went through: the settings are stored and the main window is back.
+    void confirmed();
+    // The close box on first use (no owner window): the dialog returned without OK.
+    void closedWithoutOk();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void nameParts();
+    void Form_Load();
+    void reportFault(const QString& message, int seconds, int blinks, const QList<QWidget*>& marked,
+                     QWidget* focus);
+    void setFieldColor(QWidget* field, const QColor& color);
+    void showSaveFailure();
+    void showHint(QObject* control);
+
     PanelTextBox* Text1;
     QGroupBox* fraPass;
     QLabel* Label2;
@@ -70,34 +98,6 @@ public:
 
     QTimer tmrResetColor;
     MessagePanel* panel;
-
-    static inline const QColor kErrorColor = QColor(255, 255, 0);
-    static inline const QColor kReminderColor = QColor(0, 0, 255);
-
-Q_SIGNALS:
-    // OK went through: the settings are stored and the main window is back.
-    void confirmed();
-    // The close box on first use (no owner window): the dialog returned without OK.
-    void closedWithoutOk();
-
-public Q_SLOTS:
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void buildControls();
-    void nameParts();
-    void Form_Load();
-    void reportFault(const QString& message, int seconds, int blinks, const QList<QWidget*>& marked,
-                     QWidget* focus);
-    void setFieldColor(QWidget* field, const QColor& color);
-    void showSaveFailure();
-    void showHint(QObject* control);
 
     GuardContext& ctx_;
     SettingsHost& host_;
