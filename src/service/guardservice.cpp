@@ -53,10 +53,13 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
             return;
         }
         // Up again: a power-off refused during the suspend is asked for at once.
-        if (poweringOff_)
+        if (poweringOff_) {
             askForPower();
-        else
-            checkDeadlines();
+            return;
+        }
+        checkDeadlines();
+        // A sleep may have passed midnight, and the midnight look's timer did not count it.
+        lookAtUsers();
     });
     // The watch's timer is the deadlines' one timer: it tells this thread, and acts itself
     // only when this thread does not.
@@ -588,6 +591,9 @@ void GuardService::clockChanged() {
     }
     // With no lock to keep, or a parent in the settings, what the clock says is taken as is.
     clockGuard_.ClockGuardTick(settingsOpen || !lockOn, QStringLiteral("JA"));
+    // A clock that stands changed may be on another day, and the midnight look is due at
+    // another moment: the users' day is looked at now, as a window's own check would.
+    lookAtUsers();
 }
 
 }  // namespace morvaline::service

@@ -38,6 +38,13 @@ bool UserAccount::guarded() const {
 
 AccessResult UserAccount::access() {
     account_.count(clock_.monotonicMs());
+    if (playing()) {
+        // A running period belongs to the day it began on: the next day's account opens when
+        // it ends, at the next check, as in the window's own rules. Looked at on a copy, so a
+        // midnight during play neither refills nor dates the account.
+        SettingsTable unchanged = store_.table;
+        return CheckAccess(unchanged, clock_);
+    }
     const AccessResult result = CheckAccess(store_.table, clock_);
     if (result.NewDay)
         save();

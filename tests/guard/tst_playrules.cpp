@@ -16,6 +16,9 @@ private Q_SLOTS:
     void newDayWithoutSaving();
     void periodCounted_data();
     void periodCounted();
+    void playThroughMidnight();
+    void newDayAfterSleepOrClockSet_data();
+    void newDayAfterSleepOrClockSet();
 };
 
 void TestPlayRules::newDay_data() {
@@ -90,6 +93,48 @@ void TestPlayRules::periodCounted() {
     }
     QCOMPARE(fx.fileSlot(RemainingToday), remainingAfter);
     QCOMPARE(rules.access().RemainingText, FormatRemaining(remainingAfter.toLongLong()));
+}
+
+void TestPlayRules::playThroughMidnight() {
+    GuardFixture fx(QStringLiteral("1200"), QTime(23, 50));
+    fx.setSlot(AllowedFrom, QStringLiteral("00.00"));
+    fx.setSlot(AllowedTo, QStringLiteral("23.59"));
+    guard::GuardRules& rules = *fx.ctx->rules;
+    QVERIFY(rules.startPlay());
+    fx.fake.clock.advance(15 * 60 * 1000);  // 00:05
+    fx.passMidnight();
+    // The period is counted on the day it began on; the check after it opens the new day's
+    // account, whole (a midnight during play neither refills the old one nor dates it).
+    rules.pausePlay();
+    QVERIFY(rules.access().Allowed);
+    QCOMPARE(fx.fileSlot(RemainingToday), QStringLiteral("4500"));
+    QCOMPARE(fx.fileSlot(LastDate), QStringLiteral("13.12.26"));
+}
+
+void TestPlayRules::newDayAfterSleepOrClockSet_data() {
+    QTest::addColumn<bool>("asleep");
+    QTest::newRow("asleep over midnight") << true;
+    QTest::newRow("the clock set a day on, lock off") << false;
+}
+
+void TestPlayRules::newDayAfterSleepOrClockSet() {
+    QFETCH(bool, asleep);
+    // Nothing left today; the next day's account is whole.
+    GuardFixture fx(QStringLiteral("0"));
+    fx.setSlot(ClockLock, QStringLiteral("NEIN"));
+    QVERIFY(!fx.ctx->rules->access().Allowed);
+    const qint64 day = 24 * 60 * 60 * 1000;
+    if (asleep)
+        fx.sleep(day);
+    else
+        fx.setClock(day);
+    // What the window shows at once, before any start is pressed; the refill is in the file
+    // as after a midnight (a power cut then keeps it).
+    const AccessResult access = fx.ctx->rules->access();
+    QVERIFY(access.Allowed);
+    QCOMPARE(access.RemainingText, FormatRemaining(4500));
+    QCOMPARE(fx.fileSlot(RemainingToday), QStringLiteral("4500"));
+    QCOMPARE(fx.fileSlot(LastDate), QStringLiteral("13.12.26"));
 }
 
 QTEST_MAIN(TestPlayRules)

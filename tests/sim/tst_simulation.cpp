@@ -4,9 +4,14 @@
 //   SIM_SEEDS=N   how many seeds to run (default 8, 60 days each)
 //   SIM_SEED=S    replay one seed
 //   SIM_DAYS=D    days per seed
+//
+// With MORVALINE_TEST_RULES=service the guard service keeps the rules, started with each boot of
+// the computer, and the windows are its clients.
 #include "settings/settingsstore.h"
 #include "support/fakeplatform.h"
+#include "support/servicerig.h"
 #include "support/windowparts.h"
+#include "timerules/playaccount.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/mainwindow/form1.h"
@@ -87,20 +92,30 @@ private:
     }
     void fail(const QString& what) { throw Failure{what}; }
 
+    // The settings in force in memory: the window's own, or the service's.
+    SettingsTable& table() { return rig_ ? rig_->store().table : ctx_->store.table; }
+
     // Time passing for the whole computer; the world keeps where the clock should stand.
     void advance(qint64 ms) {
         fake_.clock.advance(ms);
         expectedWall_ += ms;
     }
     void suspend(qint64 ms) {
+        if (rig_)
+            rig_->prepareForSleep(true);
         fake_.clock.suspend(ms);
+        if (rig_)
+            rig_->prepareForSleep(false);
         expectedWall_ += ms;
     }
     // The child sets the clock. The change stands unless a running guard with the lock on has
     // looked at the clock since it started.
     void jump(qint64 ms) {
         fake_.clock.jump(ms);
-        const bool watched = lock_ && guardTicks_ > 0;
+        // The service looks at the clock from the boot on, and is told of each change.
+        const bool watched = lock_ && (rig_ || guardTicks_ > 0);
+        if (rig_)
+            Q_EMIT fake_.clockChanges.clockSet();
         if (!watched)
             expectedWall_ += ms;
         ++stats[watched ? QStringLiteral("clock changes undone")
@@ -151,10 +166,22 @@ private:
     void pass(int ms) {
         for (int t = 0; t < ms && running(); t += 250) {
             const bool playing = form1_->form3() && form1_->form3()->playing();
+            const QDate day = fake_.clock.localNow().date();
             advance(250);
+            // The service's own look at each midnight.
+            if (rig_ && fake_.clock.localNow().date() != day)
+                rig_->look();
             if (playing) {
                 played_[epoch_] += 0.25;
                 form1_->form3()->Timer1_Tick();
+            }
+            // The service's save timer, on the simulated clock: due a minute after the last
+            // save, at once when more time passed unseen.
+            if (!rig_ || !playing) {
+                serviceSavedAt_ = fake_.clock.mono;
+            } else if (fake_.clock.mono - serviceSavedAt_ >= PlayAccount::kSaveEveryMs) {
+                rig_->saveRunningPeriods();
+                serviceSavedAt_ = fake_.clock.mono;
             }
             if (!running())
                 break;
@@ -173,10 +200,17 @@ private:
     void start() {
         fake_.power.calls.clear();
         ended_.clear();
-        ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_));
+        if (TestingWithService()) {
+            // A boot: the service starts before the session.
+            rig_ = std::make_unique<ServiceRig>(folder_, fake_.platform(folder_));
+            ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_),
+                                                  rig_->client(fake_.platform(folder_)));
+        } else {
+            ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_));
+        }
         ctx_->endProgram = [this](int status) { ended_ << status; };
         ctx_->processEvents = [] {};
-        if (!ctx_->store.EnsureSettingsFile(folder_) || !ctx_->store.LoadSettings())
+        if (!ctx_->rules->load())
             fail(QStringLiteral("the guard could not load its settings"));
         form1_ = std::make_unique<Form1>(*ctx_);
         playedThisRun_ = false;
@@ -196,9 +230,9 @@ private:
             return;
         accountDay_ = today;
         ++epoch_;
-        if (ctx_->store.table[RemainingToday] != QString::number(durationSeconds_))
+        if (table()[RemainingToday] != QString::number(durationSeconds_))
             fail(QStringLiteral("the account of %1 opened with %2 s, not %3 s")
-                     .arg(today.toString(Qt::ISODate), ctx_->store.table[RemainingToday])
+                     .arg(today.toString(Qt::ISODate), table()[RemainingToday])
                      .arg(durationSeconds_));
     }
 
@@ -217,9 +251,15 @@ private:
         return !(s > fromMinutes_ * 60 && s < toMinutes_ * 60);
     }
 
-    void stop() {
+    // The computer goes off: shut down (the service, stopped, saves a running period) or
+    // its power cut (nothing is saved).
+    enum class Off { ShutDown, PowerCut };
+    void stop(Off how = Off::ShutDown) {
         form1_.reset();
         ctx_.reset();
+        if (rig_ && how == Off::ShutDown)
+            rig_->saveRunningPeriods();
+        rig_.reset();
         QCoreApplication::processEvents();
     }
 
@@ -231,7 +271,7 @@ private:
             if (trace_)
                 qInfo("%s action %d played %.2f account %d remaining %s playing %d",
                       qPrintable(fake_.clock.localNow().toString(Qt::ISODate)), action,
-                      played_[epoch_], epoch_, qPrintable(ctx_->store.table[RemainingToday]),
+                      played_[epoch_], epoch_, qPrintable(table()[RemainingToday]),
                       int(form1_->form3()->playing()));
             if (action < 25) {
                 pass(pick(1, 600) * 1000);
@@ -300,13 +340,13 @@ private:
                 if (form1_->form3()->playing()) {
                     ++stats[QStringLiteral("power cuts in play")];
                     const double onDisk = fileSlot(RemainingToday).toDouble();
-                    const double inMemory = ctx_->store.table[RemainingToday].toDouble();
+                    const double inMemory = table()[RemainingToday].toDouble();
                     const double lost = std::max(0.0, onDisk - inMemory);
                     if (lost > 61)
                         fail(QStringLiteral("a power cut lost %1 s of play").arg(lost));
                     lost_[epoch_] += lost;
                 }
-                stop();
+                stop(Off::PowerCut);
             } else if (action < 91) {
                 // Midnight or a daylight-saving switch comes along.
                 const QDateTime now = fake_.clock.localNow();
@@ -339,9 +379,11 @@ private:
     std::mt19937 rng_;
     QString folder_;
     FakePlatform fake_;
+    std::unique_ptr<ServiceRig> rig_;
     std::unique_ptr<GuardContext> ctx_;
     std::unique_ptr<Form1> form1_;
     QTimer* tmrOff_ = nullptr;
+    qint64 serviceSavedAt_ = 0;  // the service's last save of a running period
     QList<int> ended_;
     int durationSeconds_ = 0;
     int fromMinutes_ = 0;

@@ -84,6 +84,21 @@ struct GuardFixture {
         if (rig)
             rig->look();
     }
+    // The machine asleep for `ms`; logind tells the service before and after.
+    void sleep(qint64 ms) {
+        if (rig)
+            rig->prepareForSleep(true);
+        fake.clock.suspend(ms);
+        if (rig)
+            rig->prepareForSleep(false);
+    }
+    // Somebody sets the wall clock `ms` on; the kernel tells of it.
+    void setClock(qint64 ms) {
+        fake.clock.jump(ms);
+        Q_EMIT fake.clockChanges.clockSet();
+        if (rig)
+            rig->sync();
+    }
 
     void writeFile(const QStringList& slots) {
         QFile f(dir.filePath(QStringLiteral("rivirev.txt")));

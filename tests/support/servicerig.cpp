@@ -107,8 +107,21 @@ std::unique_ptr<guard::ServiceGuard> ServiceRig::client(const sys::Platform& pla
     return client;
 }
 
+void ServiceRig::prepareForSleep(bool start) {
+    QDBusMessage sleep = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PrepareForSleep"));
+    sleep << start;
+    QDBusConnection(loginName_).send(sleep);
+    sync();
+}
+
 void ServiceRig::look() {
     service_->lookAtUsers();
+    sync();
+}
+
+void ServiceRig::sync() {
     // The windows are told once the service's event is done.
     QCoreApplication::processEvents();
     // What the service sent before its answer to this reaches the window before the answer.
@@ -117,6 +130,10 @@ void ServiceRig::look() {
         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     QDBusConnection(clientName_).call(ping, QDBus::BlockWithGui);
     QCoreApplication::processEvents();
+}
+
+void ServiceRig::saveRunningPeriods() {
+    service_->saveRunningPeriods();
 }
 
 SettingsStore& ServiceRig::store() {

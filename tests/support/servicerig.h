@@ -83,6 +83,13 @@ public:
     SettingsStore& store();
     // The service looks at its users again (as at midnight) and tells the windows.
     void look();
+    // Returns once the service has handled what reached it before, and the windows have what
+    // it sent them.
+    void sync();
+    // logind's word that the machine goes to sleep (true) or is up again (false).
+    void prepareForSleep(bool start);
+    // What the service does when it is stopped: running play periods saved.
+    void saveRunningPeriods();
 
 private:
     QString user_;
