@@ -238,6 +238,30 @@ class Rig:
     def calls(self):
         return self.control("Calls")
 
+    def watch_calls(self, member):
+        """A monitor (root may be one) of the calls of `member` that reach the service. Returns
+        a function telling how many it has seen; the monitor is ready when this returns."""
+        log = os.path.join(self.base, f"monitor-{member}.log")
+        with open(log, "w") as out:
+            self.start(["dbus-monitor", "--address", self.address,
+                        f"type='method_call',destination='org.morvaline.Guard1',member='{member}'",
+                        "type='method_call',destination='org.morvaline.Guard1',member='Ping'"],
+                       stdout=out, stderr=subprocess.DEVNULL)
+        self.control("Calls")  # the control connection, opened
+
+        def seen(name):
+            with open(log) as f:
+                return f.read().count(f"member={name}")
+
+        def pinged():
+            self._control_bus.call_blocking("org.morvaline.Guard1", "/org/morvaline/Guard1",
+                                            "org.freedesktop.DBus.Peer", "Ping", "", [],
+                                            timeout=LIMIT)
+            return seen("Ping")
+        if not wait_for(pinged):
+            raise RuntimeError("the monitor did not start")
+        return lambda: seen(member)
+
     def file_bytes(self):
         with open(self.file, "rb") as f:
             return f.read()

@@ -171,11 +171,10 @@ class Attacks(RigCase):
         for i, took in enumerate(waits[1:], 1):
             self.assertGreaterEqual(took, i - 0.3, waits)
         # While one check waits, another is refused at once, and is no guess.
-        waiting = subprocess.Popen(CHILD + ["/usr/bin/python3", rig.child_script, "Enter",
-                                            json.dumps("WRONG4")],
-                                   env=rig.env, stdout=subprocess.PIPE)
-        self.assertTrue(wait_for(lambda: rig.child("GetState")["guarded"]))
-        time.sleep(0.5)
+        enters = rig.watch_calls("Enter")
+        waiting = rig.start(CHILD + ["/usr/bin/python3", rig.child_script, "Enter",
+                                     json.dumps("WRONG4")], stdout=subprocess.PIPE)
+        self.assertTrue(wait_for(lambda: enters() == 1))
         answer, took = self.enter_timed(PASSWORD)
         self.assertFalse(answer)
         # Queued, it would have come after the waiting one's 4 s and a pause of its own.
