@@ -35,26 +35,41 @@ class Display:
 
     def __init__(self):
         self.procs = []
+        # On a busy machine a server or its window manager may fail to come up: a fresh pair,
+        # up to three times, before the test is failed with what openbox said.
+        said = ""
+        for _ in range(3):
+            said = self._start()
+            if said is None:
+                return
+            self.close()
+        raise RuntimeError("the private display did not start: " + said)
+
+    def _start(self):
         read, write = os.pipe()
-        self.procs.append(rigs.spawn(
+        self.procs = [rigs.spawn(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", "-ac"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL))
+            stderr=subprocess.DEVNULL)]
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
         if not number:
-            self.close()
-            raise RuntimeError("Xvfb did not start")
+            return "Xvfb gave no display number"
         self.name = ":" + number
         os.environ["DISPLAY"] = self.name
-        self.procs.append(rigs.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL))
-        if not wait_for(lambda: "window id" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                text=True).stdout):
-            self.close()
-            raise RuntimeError("the window manager did not start")
+        log = tempfile.TemporaryFile()
+        wm = rigs.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=log)
+        self.procs.append(wm)
+
+        def ready():
+            return "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                timeout=LIMIT).stdout
+        if wait_for(lambda: ready() or wm.poll() is not None, LIMIT / 3) and ready():
+            return None
+        log.seek(0)
+        return log.read().decode(errors="replace").strip() or "(nothing)"
 
     def close(self):
         rigs.end_all(self.procs)
