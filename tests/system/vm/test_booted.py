@@ -1,0 +1,302 @@
+#!/usr/bin/python3
+"""The protected install on a booted Debian 12 in qemu, with the real systemd, logind, polkit
+and a graphical login: the package installed offline, the parent's --guard, a child's text and
+graphical logins powered off on time whatever the child tries, the parent left alone.
+
+    test_booted.py MORVALINE.deb|PACKAGE_FOLDER FOLDER
+
+FOLDER keeps the guest's console, logins, journal and screenshots. Times are the guest's own
+(its journal's monotonic seconds), so the emulation's speed does not matter.
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import image  # noqa: E402
+from machine import LIMIT, Machine  # noqa: E402
+
+DEB = FOLDER = None
+PARENT, CHILD = "parent", "child"
+GUARD_PASSWORD = "Papa1234"
+START_SECONDS = 200
+SLACK = 5  # seconds either side of the start deadline, in the guest's own time
+BUS = "org.morvaline.Guard1 /org/morvaline/Guard1 org.morvaline.Guard1"
+ANSI = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\r")
+
+
+class Shell:
+    """A login on a serial port, typed on as a person would."""
+
+    def __init__(self, machine, port, user):
+        self.user = user
+        t = self.tty = machine.tty(port)
+        machine.journal.wait(rf"Started serial-getty@ttyS{port}\.service")
+        for _ in range(30):
+            t.send("\r")
+            if t.expect([r"login: ", pexpect_timeout()], timeout=10) == 0:
+                break
+        else:
+            raise AssertionError(f"no login prompt on ttyS{port}")
+        t.sendline(user)
+        t.expect(r"Password: ", timeout=60)
+        t.sendline(image.USERS[user])
+        t.expect(r"\$ ", timeout=LIMIT)
+        self.run("stty -echo cols 500; bind 'set enable-bracketed-paste off'; PS1=''")
+
+    def run(self, command, answers=(), limit=LIMIT):
+        """Runs command: (exit status, what it printed). answers: (prompt, reply) pairs."""
+        t = self.tty
+        t.sendline(f'{command}; echo "::rc=$?::"')
+        patterns = [r"::rc=(\d+)::", *[p for p, _ in answers]]
+        out = ""
+        while True:
+            i = t.expect(patterns, timeout=limit)
+            out += t.before
+            if i == 0:
+                return int(t.match.group(1)), ANSI.sub("", out).strip()
+            out += t.after
+            t.sendline(answers[i - 1][1])
+
+    def sudo(self, command, answers=(), limit=LIMIT):
+        return self.run(f"sudo {command}",
+                        [(rf"\[sudo\] password for {self.user}: ", image.USERS[self.user]),
+                         *answers], limit)
+
+    def logout(self):
+        self.tty.sendline("exit")
+
+
+def pexpect_timeout():
+    import pexpect
+    return pexpect.TIMEOUT
+
+
+class BootedDebian(unittest.TestCase):
+    """One machine, booted twice; each step needs the ones before it."""
+
+    failed = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.image = image.image_for(DEB)
+        run = os.path.join(FOLDER, "drive")
+        os.makedirs(run, exist_ok=True)
+        shutil.copy(DEB, run)
+        shutil.copy(os.path.join(HERE, "child-tries.sh"), run)
+        cls.run_drive = os.path.join(FOLDER, "run.img")
+        subprocess.run(["mkfs.ext4", "-q", "-F", "-d", run, cls.run_drive, "64M"], check=True)
+        cls.disk = os.path.join(FOLDER, "disk.qcow2")
+        subprocess.run(["qemu-img", "create", "-q", "-f", "qcow2", "-F", "raw", "-b",
+                        os.path.join(cls.image, "disk.img"), cls.disk], check=True)
+        cls.boots = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        # The disks are large; a failed run keeps them for a look at what the guest wrote.
+        if not BootedDebian.failed:
+            for path in (cls.disk, cls.run_drive):
+                os.unlink(path)
+            shutil.rmtree(os.path.join(FOLDER, "drive"))
+
+    def setUp(self):
+        if BootedDebian.failed:
+            self.skipTest("an earlier step failed")
+        self.machine = None
+
+    def tearDown(self):
+        if self.machine:
+            self.machine.close()
+        outcome = self._outcome
+        if outcome and not outcome.success:
+            BootedDebian.failed = True
+
+    def boot(self):
+        BootedDebian.boots += 1
+        self.machine = Machine(self.image, self.disk, self.run_drive, FOLDER,
+                               f"boot{BootedDebian.boots}")
+        self.journal = self.machine.journal
+        t, _ = self.journal.wait(r"Reached target .*Multi-User System")
+        print(f"boot {BootedDebian.boots}: up at {t:.1f} s of the guest's time, "
+              f"{self.machine.up_seconds():.0f} s here", flush=True)
+
+    def new_session(self, user, after=0.0):
+        t, m = self.journal.wait(rf"New session (\S+) of user {user}\.", after=after)
+        return t, m.group(1)
+
+    def guarded(self, session, after=0.0):
+        t, m = self.journal.wait(rf"session {session} of {CHILD} guarded: (\d+) s to start",
+                                 after=after)
+        return t, int(m.group(1))
+
+    def powered_off(self, since, what, away=0.0):
+        """The power-off: 200 s of the child's logged-in time after its login (`away`: the
+        seconds it was logged out meanwhile, which do not count)."""
+        t, _ = self.journal.wait(r"morvalined\[\d+\]: .*powering off", limit=LIMIT)
+        took = t - since - away
+        self.assertLessEqual(
+            abs(took - START_SECONDS), SLACK,
+            f"{what}: the power-off came {took:.1f} s of logged-in time after logind's New "
+            f"session, not {START_SECONDS} ± {SLACK} s")
+        self.machine.wait_off()
+        return t
+
+    def test_1_install_and_guard(self):
+        """The package installs offline and its service runs; the parent guards the child."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        rc, out = parent.sudo(f"apt-get install -y /mnt/run/{os.path.basename(DEB)}")
+        self.assertEqual(rc, 0, f"apt-get install failed:\n{out}")
+        for question, answer in (("is-enabled", "enabled"), ("is-active", "active")):
+            rc, out = parent.run(f"systemctl {question} morvalined")
+            self.assertEqual(out, answer, f"the package's service: `systemctl {question} "
+                             f"morvalined` says {out!r}")
+        rc, out = parent.run(f"busctl --system call {BUS} GetState")
+        self.assertEqual(rc, 0, f"the bus name does not answer:\n{out}")
+        rc, out = parent.run("MANPAGER=cat MANWIDTH=80 man morvalined | head -n 8")
+        self.assertRegex(out, r"NAME\s+morvalined\s+- ", "man morvalined")
+
+        rc, out = parent.sudo(f"morvalined --guard {CHILD}",
+                              [(r"Password: ", "no!"), (r"Again: ", "")])
+        self.assertIn("a password is one to ten letters A to Z and digits; nothing changed", out)
+        self.assertNotEqual(rc, 0)
+        replies = iter(["Papa1234", "Papa12345"])
+        rc, out = parent.sudo(f"morvalined --guard {CHILD}",
+                              [(r"Password: ", next(replies)), (r"Again: ", next(replies))])
+        self.assertIn("the two passwords differ; nothing changed", out)
+        rc, out = parent.sudo(f"morvalined --guard {CHILD}",
+                              [(r"Password: ", GUARD_PASSWORD), (r"Again: ", GUARD_PASSWORD)])
+        self.assertEqual(rc, 0, out)
+        self.assertIn(f"{CHILD} is guarded from the next session on.", out)
+        parent.logout()
+
+        # The child's text login: whatever it tries from its own session, the computer goes off
+        # 200 s after the login; logging out and in again gives no new 200 s.
+        child = Shell(self.machine, 1, CHILD)
+        t0, first = self.new_session(CHILD)
+        _, left = self.guarded(first)
+        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        rc, service_pid = child.run("pgrep -x morvalined")
+        tries = [
+            ("kill -KILL $(pgrep -x morvalined)", r"Operation not permitted"),
+            ("systemctl --no-ask-password stop morvalined", r"Access denied|authentication"),
+            ("systemctl --no-ask-password mask morvalined", r"Access denied|authentication"),
+            (f"cat /var/lib/morvaline/{CHILD}/rivirev.txt", r"Permission denied"),
+            (f"cp /dev/null /var/lib/morvaline/{CHILD}/rivirev.txt", r"Permission denied"),
+            (f"busctl --system call {BUS} Enter s WRONG1", r"^b false$"),
+            (f"busctl --system call {BUS} OpenSettings s WRONG1", r"^b false$"),
+            (f"busctl --system call {BUS} ApplySettings ssssbbb WRONG1 00.00 23.59 23.00 "
+             "true true false", r"^i -1$"),
+            (f"busctl --system call {BUS} StorePassword ss WRONG1 CHILD1", r"^i -1$"),
+        ]
+        for command, refusal in tries:
+            rc, out = child.run(command)
+            self.assertRegex(out, refusal, f"the child's `{command}` was not refused")
+        rc, out = child.run("systemctl is-active morvalined; pgrep -x morvalined")
+        self.assertEqual(out.split(), ["active", service_pid], "the service was touched")
+
+        child.logout()
+        gone, _ = self.journal.wait(rf"Removed session {first}\.", after=t0)
+        child = Shell(self.machine, 1, CHILD)
+        t1, second = self.new_session(CHILD, after=gone)
+        _, left = self.guarded(second, after=t1)
+        self.assertLessEqual(left, START_SECONDS - (gone - t0) + SLACK,
+                             "a log-out and a new login gave the child more time")
+        off = self.powered_off(t0, "the child's text login", away=t1 - gone)
+        print(f"text login: powered off {off - t0:.1f} s after the first login, "
+              f"{t1 - gone:.1f} s of it logged out", flush=True)
+
+    def test_2_parent_alone_then_graphical_child(self):
+        """After a boot the service is back; the parent is never guarded; the child's graphical
+        login shows the deadline and is powered off on time despite a lock, a suspend and a
+        log-out."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        p0, parent_session = self.new_session(PARENT)
+        rc, out = parent.run("systemctl is-active morvalined")
+        self.assertEqual(out, "active", "the service is not back after a boot")
+        # The child's graphical login comes a while later, so that the parent's session lasts
+        # 260 s before the child's power-off.
+        parent.run("sleep 70", limit=LIMIT)
+        rc, out = parent.sudo("systemctl start lightdm")
+        self.assertEqual(rc, 0, out)
+
+        g0, first = self.new_session(CHILD)
+        _, left = self.guarded(first)
+        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 1: (.*)$", after=g0)
+        shot = self.machine.screenshot("child-window")
+        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
+        self.assertTrue(caption, f"the window's caption shows no deadline: {m.group(1)!r}")
+        self.assertLessEqual(abs(int(caption.group(1)) - (START_SECONDS - (t - g0))), SLACK + 2,
+                             f"caption {m.group(1)!r} at {t - g0:.0f} s of the session")
+        print(f"graphical login: caption at {t - g0:.0f} s: {m.group(1)!r}; {shot}", flush=True)
+
+        _, m = self.journal.wait(r"child-tries\[\d+\]: block locks: (\d+)", after=g0)
+        self.assertEqual(m.group(1), "1", "the child's block lock was not taken")
+        _, m = self.journal.wait(r"child-tries\[\d+\]: suspend asked: (\d+)(.*)", after=g0)
+        self.assertEqual(m.group(1), "0", f"the child could not suspend: {m.group(2)}")
+        self.machine.wake_after_suspend(self.journal, after=g0)
+
+        _, m = self.journal.wait(r"child-tries\[\d+\]: logging out", after=g0)
+        gone, _ = self.journal.wait(rf"Removed session {first}\.", after=g0)
+        g1, second = self.new_session(CHILD, after=gone)
+        _, left = self.guarded(second, after=g1)
+        self.assertLessEqual(left, START_SECONDS - (gone - g0) + SLACK,
+                             "a log-out and a new login gave the child more time")
+        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 2: (.*)$", after=g1)
+        self.machine.screenshot("child-window-again")
+        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
+        self.assertTrue(caption, f"the window's caption shows no deadline: {m.group(1)!r}")
+        self.assertLessEqual(int(caption.group(1)),
+                             START_SECONDS - (t - g0) + (g1 - gone) + SLACK + 2)
+
+        off = self.powered_off(g0, "the child's graphical login", away=g1 - gone)
+        self.assertGreaterEqual(off - p0, 260, "the parent's session was not left 260 s")
+        self.assertEqual(self.journal.lines(rf"session {parent_session} of "), [],
+                         "the parent's session was guarded")
+        print(f"graphical login: powered off {off - g0:.1f} s after the first login; the parent "
+              f"logged in {off - p0:.0f} s", flush=True)
+
+    def test_3_gnome(self):
+        """GNOME starts autostart programs outside the login session: the window still finds
+        the child's guarded session, and the power-off comes on time."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        rc, out = parent.sudo("sh -c 'printf \"[Seat:*]\\nautologin-session=gnome-xorg\\n\" "
+                              ">> /etc/lightdm/lightdm.conf' && sudo systemctl start lightdm")
+        self.assertEqual(rc, 0, out)
+        g0, first = self.new_session(CHILD)
+        _, left = self.guarded(first)
+        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        self.journal.wait(r"Started app-gnome-morvaline-\d+\.scope", after=g0)
+        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 1: (.*)$", after=g0)
+        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
+        self.assertTrue(caption, f"the window under GNOME shows no deadline: {m.group(1)!r}")
+        self.assertLessEqual(abs(int(caption.group(1)) - (START_SECONDS - (t - g0))), SLACK + 2,
+                             f"caption {m.group(1)!r} at {t - g0:.0f} s of the session")
+        parent.run("sleep 60")
+        shot = self.machine.screenshot("gnome-window")
+        off = self.powered_off(g0, "the child's GNOME login")
+        print(f"GNOME: caption at {t - g0:.0f} s: {m.group(1)!r}; {shot}; powered off "
+              f"{off - g0:.1f} s after the login", flush=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    DEB, FOLDER = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if os.path.isdir(DEB):
+        debs = sorted(glob.glob(os.path.join(DEB, "morvaline_*.deb")))
+        if not debs:
+            sys.exit(f"no morvaline_*.deb in {DEB}")
+        DEB = debs[-1]
+    os.makedirs(FOLDER, exist_ok=True)
+    unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
