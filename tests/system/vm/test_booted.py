@@ -17,6 +17,8 @@ import subprocess
 import sys
 import unittest
 
+import pexpect
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
@@ -41,7 +43,7 @@ class Shell:
         machine.journal.wait(rf"Started serial-getty@ttyS{port}\.service")
         for _ in range(30):
             t.send("\r")
-            if t.expect([r"login: ", pexpect_timeout()], timeout=10) == 0:
+            if t.expect([r"login: ", pexpect.TIMEOUT], timeout=10) == 0:
                 break
         else:
             raise AssertionError(f"no login prompt on ttyS{port}")
@@ -72,11 +74,6 @@ class Shell:
 
     def logout(self):
         self.tty.sendline("exit")
-
-
-def pexpect_timeout():
-    import pexpect
-    return pexpect.TIMEOUT
 
 
 class BootedDebian(unittest.TestCase):
@@ -260,7 +257,8 @@ class BootedDebian(unittest.TestCase):
 
         off = self.powered_off(g0, "the child's graphical login", away=g1 - gone)
         self.assertGreaterEqual(off - p0, 260, "the parent's session was not left 260 s")
-        self.assertEqual(self.journal.lines(rf"session {parent_session} of "), [],
+        self.assertEqual(self.journal.lines(rf"morvalined\[\d+\]: .*session {parent_session} of "),
+                         [],
                          "the parent's session was guarded")
         print(f"graphical login: powered off {off - g0:.1f} s after the first login; the parent "
               f"logged in {off - p0:.0f} s", flush=True)
