@@ -221,11 +221,14 @@ class Machine:
     def up_seconds(self):
         return time.monotonic() - self.started
 
-    def wake_after_suspend(self, journal, after, limit=180):
+    def wake_after_suspend(self, journal, after, unless, limit=180):
         """Sees the guest through a suspend: woken from the monitor if it stays asleep (some
-        wake on their own at once). Returns when the kernel says it is back."""
+        wake on their own at once). Returns when the kernel says it is back, or at once when a
+        line matching `unless` says there will be no suspend."""
         end = time.monotonic() + limit
         while not [t for t, _ in journal.lines(r"kernel: PM: suspend exit") if t >= after]:
+            if [t for t, _ in journal.lines(unless) if t >= after]:
+                return
             if "suspended" in self.monitor("info status"):
                 self.monitor("system_wakeup")
             if time.monotonic() > end:

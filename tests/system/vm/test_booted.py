@@ -238,9 +238,11 @@ class BootedDebian(unittest.TestCase):
 
         _, m = self.journal.wait(r"child-tries\[\d+\]: block locks: (\d+)", after=g0)
         self.assertEqual(m.group(1), "1", "the child's block lock was not taken")
+        # The machine may fall asleep before the child's script says it asked.
+        refused = r"child-tries\[\d+\]: suspend asked: [1-9]"
+        self.machine.wake_after_suspend(self.journal, after=g0, unless=refused)
         _, m = self.journal.wait(r"child-tries\[\d+\]: suspend asked: (\d+)(.*)", after=g0)
         self.assertEqual(m.group(1), "0", f"the child could not suspend: {m.group(2)}")
-        self.machine.wake_after_suspend(self.journal, after=g0)
 
         _, m = self.journal.wait(r"child-tries\[\d+\]: logging out", after=g0)
         gone, _ = self.journal.wait(rf"Removed session {first}\.", after=g0)
