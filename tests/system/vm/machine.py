@@ -107,10 +107,6 @@ class Journal:
                     raise AssertionError(f"no /{pattern}/ in the guest's journal in {limit} s")
                 self._cond.wait(min(left, 1.0))
 
-    def last_time(self):
-        with self._cond:
-            return self._lines[-1][0] if self._lines else 0.0
-
 
 class Machine:
     def __init__(self, image, disk, run_drive, folder, name):

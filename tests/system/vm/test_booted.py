@@ -133,6 +133,14 @@ class BootedDebian(unittest.TestCase):
                                  after=after)
         return t, int(m.group(1))
 
+    def caption(self, n, after):
+        """The child's script's n-th reading of the window's caption: (guest time, caption,
+        the deadline's seconds it shows)."""
+        t, m = self.journal.wait(rf"child-tries\[\d+\]: caption {n}: (.*)$", after=after)
+        shown = re.search(r"До выключения: (\d+) сек\.", m.group(1))
+        self.assertTrue(shown, f"the window's caption shows no deadline: {m.group(1)!r}")
+        return t, m.group(1), int(shown.group(1))
+
     def powered_off(self, since, what, away=0.0):
         """The power-off: 200 s of the child's logged-in time after its login (`away`: the
         seconds it was logged out meanwhile, which do not count)."""
@@ -228,13 +236,11 @@ class BootedDebian(unittest.TestCase):
         g0, first = self.new_session(CHILD)
         _, left = self.guarded(first)
         self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
-        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 1: (.*)$", after=g0)
+        t, caption, shown = self.caption(1, after=g0)
         shot = self.machine.screenshot("child-window")
-        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
-        self.assertTrue(caption, f"the window's caption shows no deadline: {m.group(1)!r}")
-        self.assertLessEqual(abs(int(caption.group(1)) - (START_SECONDS - (t - g0))), SLACK + 2,
-                             f"caption {m.group(1)!r} at {t - g0:.0f} s of the session")
-        print(f"graphical login: caption at {t - g0:.0f} s: {m.group(1)!r}; {shot}", flush=True)
+        self.assertLessEqual(abs(shown - (START_SECONDS - (t - g0))), SLACK + 2,
+                             f"caption {caption!r} at {t - g0:.0f} s of the session")
+        print(f"graphical login: caption at {t - g0:.0f} s: {caption!r}; {shot}", flush=True)
 
         _, m = self.journal.wait(r"child-tries\[\d+\]: block locks: (\d+)", after=g0)
         self.assertEqual(m.group(1), "1", "the child's block lock was not taken")
@@ -244,18 +250,16 @@ class BootedDebian(unittest.TestCase):
         _, m = self.journal.wait(r"child-tries\[\d+\]: suspend asked: (\d+)(.*)", after=g0)
         self.assertEqual(m.group(1), "0", f"the child could not suspend: {m.group(2)}")
 
-        _, m = self.journal.wait(r"child-tries\[\d+\]: logging out", after=g0)
+        self.journal.wait(r"child-tries\[\d+\]: logging out", after=g0)
         gone, _ = self.journal.wait(rf"Removed session {first}\.", after=g0)
         g1, second = self.new_session(CHILD, after=gone)
         _, left = self.guarded(second, after=g1)
         self.assertLessEqual(left, START_SECONDS - (gone - g0) + SLACK,
                              "a log-out and a new login gave the child more time")
-        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 2: (.*)$", after=g1)
+        t, caption, shown = self.caption(2, after=g1)
         self.machine.screenshot("child-window-again")
-        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
-        self.assertTrue(caption, f"the window's caption shows no deadline: {m.group(1)!r}")
-        self.assertLessEqual(int(caption.group(1)),
-                             START_SECONDS - (t - g0) + (g1 - gone) + SLACK + 2)
+        self.assertLessEqual(shown, START_SECONDS - (t - g0) + (g1 - gone) + SLACK + 2,
+                             f"caption {caption!r} after a log-out and a new login")
 
         off = self.powered_off(g0, "the child's graphical login", away=g1 - gone)
         self.assertGreaterEqual(off - p0, 260, "the parent's session was not left 260 s")
@@ -277,15 +281,13 @@ class BootedDebian(unittest.TestCase):
         _, left = self.guarded(first)
         self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
         self.journal.wait(r"Started app-gnome-morvaline-\d+\.scope", after=g0)
-        t, m = self.journal.wait(r"child-tries\[\d+\]: caption 1: (.*)$", after=g0)
-        caption = re.search(r"До выключения: (\d+) сек\.", m.group(1))
-        self.assertTrue(caption, f"the window under GNOME shows no deadline: {m.group(1)!r}")
-        self.assertLessEqual(abs(int(caption.group(1)) - (START_SECONDS - (t - g0))), SLACK + 2,
-                             f"caption {m.group(1)!r} at {t - g0:.0f} s of the session")
+        t, caption, shown = self.caption(1, after=g0)
+        self.assertLessEqual(abs(shown - (START_SECONDS - (t - g0))), SLACK + 2,
+                             f"caption {caption!r} at {t - g0:.0f} s of the session")
         parent.run("sleep 60")
         shot = self.machine.screenshot("gnome-window")
         off = self.powered_off(g0, "the child's GNOME login")
-        print(f"GNOME: caption at {t - g0:.0f} s: {m.group(1)!r}; {shot}; powered off "
+        print(f"GNOME: caption at {t - g0:.0f} s: {caption!r}; {shot}; powered off "
               f"{off - g0:.1f} s after the login", flush=True)
 
 
