@@ -7,6 +7,7 @@ The service runs as in the attack table (root, private bus, no CAP_SYS_TIME, sta
 the window runs as uid 65534 in a private X server with a window manager, and is driven with
 xdotool as a child at the keyboard would.
 """
+import ctypes
 import os
 import re
 import select
@@ -99,6 +100,43 @@ def type_text(text):
 def counter(window):
     match = re.search(r"До выключения: (\d+) сек", xdotool("getwindowname", window))
     return int(match.group(1)) if match else None
+
+
+class KeyboardProbe:
+    """Tells whether some program on the display holds the keyboard, without ever taking it.
+
+    Its own grab asks with a time later than the server's: a free keyboard refuses that as
+    GrabInvalidTime, a held one as AlreadyGrabbed, because the server looks at the holder first.
+    """
+
+    ALREADY_GRABBED = 1
+
+    def __init__(self, display):
+        x = self.x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.argtypes, x.XOpenDisplay.restype = [ctypes.c_char_p], ctypes.c_void_p
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_ulong]
+        x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = display.encode()
+
+    def held(self, server_time):
+        """server_time: a time the server reported (an event's), at most days old."""
+        # A connection of its own each time: nothing is left open when the display ends.
+        dpy = self.x.XOpenDisplay(self.display)
+        if not dpy:
+            raise RuntimeError("cannot open display " + self.display.decode())
+        try:
+            later = (server_time + (1 << 29)) % (1 << 32)
+            status = self.x.XGrabKeyboard(dpy, self.x.XDefaultRootWindow(dpy), False, 1, 1, later)
+            if status == 0:
+                self.x.XUngrabKeyboard(dpy, 0)
+                raise AssertionError("the probe was given the keyboard: its time was not ahead")
+            return status == self.ALREADY_GRABBED
+        finally:
+            self.x.XCloseDisplay(dpy)
 
 
 class Window(unittest.TestCase):
@@ -244,12 +282,18 @@ class Window(unittest.TestCase):
             return "".join(heard)
         # It hears a key that changes nothing: it is listening.
         self.assertTrue(wait_for(lambda: (keys(main, "shift"), "Shift_L" in hear())[1]))
-        # The password box is three tabs on from the start; it holds the keyboard.
+        now = int(re.findall(r"time (\d+),", hear())[-1])
+        probe = KeyboardProbe(self.display.name)
+        self.assertFalse(probe.held(now))
+        # The password box is three tabs on from the start; once it shows the focus (the window
+        # has taken the Tab), it holds the keyboard, and the parent types.
         keys(main, "Tab", "Tab", "Tab")
+        self.assertTrue(wait_for(lambda: probe.held(now)), "the password box took no grab")
         type_text(PASSWORD)
-        # "Вход" is the next one on.
+        # "Вход" is the next one on; leaving the box gives the keyboard back.
         keys(main, "Tab", "space")
         self.assertTrue(wait_for(lambda: self.state()["free"]))
+        self.assertTrue(wait_for(lambda: not probe.held(now)), "the keyboard stayed held")
         keysyms = re.findall(r"keysym 0x[0-9a-f]+, (\w+)\)", hear())
         self.assertIn("Tab", keysyms)
         for letter in PASSWORD:
