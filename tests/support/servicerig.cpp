@@ -6,8 +6,12 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -40,6 +44,7 @@ const QDBusArgument& operator>>(const QDBusArgument& a, LoginUser& u) {
 
 namespace {
 const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
+constexpr int kPingTimeoutMs = 60'000;
 int rigs = 0;
 }  // namespace
 
@@ -89,14 +94,16 @@ ServiceRig::ServiceRig(const QString& folder, const sys::Platform& platform)
 }
 
 ServiceRig::~ServiceRig() {
+    // Every exported object goes while its connection is still open: closing a connection
+    // unhooks its objects later, in the bus thread, and one deleted by then crashed it.
     service_.reset();
-    QDBusConnection::disconnectFromBus(clientName_);
-    QDBusConnection::disconnectFromBus(serviceName_);
-    QDBusConnection::disconnectFromBus(loginName_);
     loginThread_.quit();
     loginThread_.wait();
     delete login_;
     delete session_;
+    QDBusConnection::disconnectFromBus(clientName_);
+    QDBusConnection::disconnectFromBus(serviceName_);
+    QDBusConnection::disconnectFromBus(loginName_);
 }
 
 std::unique_ptr<guard::ServiceGuard> ServiceRig::client(const sys::Platform& platform) {
@@ -128,7 +135,19 @@ void ServiceRig::sync() {
     const QDBusMessage ping = QDBusMessage::createMethodCall(
         QLatin1String(guard::kServiceName), QLatin1String(guard::kObjectPath),
         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    QDBusConnection(clientName_).call(ping, QDBus::BlockWithGui);
+    // Not QDBusConnection::call(BlockWithGui): under load its wait once missed the answer and
+    // never woke. The answer is also looked for every 20 ms, and a lost one fails loudly.
+    QDBusPendingCallWatcher answer(QDBusConnection(clientName_).asyncCall(ping, kPingTimeoutMs));
+    QEventLoop loop;
+    QObject::connect(&answer, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start(20);
+    const QDeadlineTimer deadline(kPingTimeoutMs + 5000);
+    while (!answer.isFinished() && !deadline.hasExpired())
+        loop.exec();
+    if (!answer.isFinished() || answer.isError())
+        qFatal("the service did not answer a ping: %s", qPrintable(answer.error().message()));
     QCoreApplication::processEvents();
 }
 
