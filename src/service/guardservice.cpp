@@ -9,6 +9,7 @@
 #include "timerules/settingsedit.h"
 #include "useraccount.h"
 
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,8 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
     connect(&watch_, &DeadlineWatch::due, this, &GuardService::checkDeadlines);
     powerRetry_.setSingleShot(true);
     connect(&powerRetry_, &QTimer::timeout, this, &GuardService::askForPower);
+    holderPing_.setInterval(kHolderPingMs);
+    connect(&holderPing_, &QTimer::timeout, this, &GuardService::pingSettingsHolders);
     connect(&clockChanges, &sys::ClockChanges::clockSet, this, &GuardService::clockChanged);
     // Slow drift (time synchronisation slews the clock) is taken in now and then.
     rebaseline_.setInterval(10 * 60 * 1000);
@@ -91,6 +94,7 @@ void GuardService::start() {
         addSession(s);
     clockChanged();
     rebaseline_.start();
+    holderPing_.start();
     scheduleDayLook();
 }
 
@@ -323,12 +327,14 @@ QString GuardService::countFileOf(const QString& user) const {
 
 bool GuardService::withPassword(const Session& s, const QString& password,
                                 PasswordGate::Check answer) {
-    // Longer than any password the boxes take: refused before anything is kept of it.
-    if (password.size() > kPasswordMaxLength)
-        return false;
     const QString user = s.user;
+    // Longer than any password the boxes take: refused before anything is kept of it.
+    if (password.size() > kPasswordMaxLength) {
+        gate_.refused(user, s.id, "longer than any password");
+        return false;
+    }
     if (!gate_.submit(
-            connection(), message(), user, countFileOf(user),
+            connection(), message(), user, s.id, countFileOf(user),
             [this, user, password] {
                 UserAccount* a = account(user);
                 return a && password == a->store().table[Password];
@@ -489,6 +495,7 @@ bool GuardService::OpenSettings(const QString& password) {
         if (!right || it == sessions_.end())
             return {false};
         it->settingsOwner = owner;
+        it->holderMisses = 0;
         updateDeadline(*it);
         // A window that goes away with the settings open lets the deadline run again.
         auto* watcher =
@@ -505,16 +512,64 @@ bool GuardService::OpenSettings(const QString& password) {
 }
 
 void GuardService::settingsOwnerGone(const QString& name) {
+    bool closed = false;
     for (Session& s : sessions_) {
         if (s.settingsOwner == name) {
             s.settingsOwner.clear();
             updateDeadline(s);
+            closed = true;
         }
+    }
+    // The clock lock holds again, as when the parent closes the settings.
+    if (closed)
+        clockChanged();
+}
+
+void GuardService::pingSettingsHolders() {
+    for (const Session& s : std::as_const(sessions_)) {
+        if (s.settingsOwner.isEmpty())
+            continue;
+        const QString id = s.id;
+        const QString owner = s.settingsOwner;
+        const QDBusMessage ping = QDBusMessage::createMethodCall(
+            owner, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+            QStringLiteral("Ping"));
+        auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(ping, kHolderPingMs), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, id, owner] {
+            call->deleteLater();
+            auto it = sessions_.find(id);
+            if (it == sessions_.end() || it->settingsOwner != owner)
+                return;
+            const QDBusError error = call->error();
+            // Only silence is a miss: a ping the bus refused says nothing of the window.
+            const bool silent =
+                error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+                error.type() == QDBusError::TimedOut ||
+                error.type() == QDBusError::ServiceUnknown ||
+                error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+            if (!silent) {
+                if (call->isError())
+                    qCWarning(lcService).noquote()
+                        << "cannot ask the window holding the settings of session" << id
+                        << "whether it answers:" << error.name() << error.message();
+                it->holderMisses = 0;
+                return;
+            }
+            if (++it->holderMisses < kHolderMisses)
+                return;
+            qCWarning(lcService).noquote()
+                << "the window holding the settings of session" << id << "of" << it->user
+                << "did not answer" << kHolderMisses << "times in a row; the settings are"
+                << "closed and the start deadline runs again";
+            settingsOwnerGone(owner);
+        });
     }
 }
 
 void GuardService::CloseSettings(bool confirmed) {
-    Session* s = callerSession(Allowance::Counted);
+    // Not counted: only the holder's call does anything, so that the child's calls cannot use
+    // up the allowance the parent's OK needs, and leave the deadline standing.
+    Session* s = callerSession();
     if (!s || s->settingsOwner != message().service())
         return;
     s->settingsOwner.clear();

@@ -50,6 +50,15 @@ public:
     // service after a minute, again then.
     static constexpr int kPowerRetryMs = 5000;
     static constexpr int kPowerRecheckMs = 60 * 1000;
+    // The window holding a session's settings is asked this often whether it is still there
+    // (the bus's Ping, which its connection answers by itself), each time given as long again
+    // to answer. A window that leaves this many in a row unanswered (stopped, frozen) is taken
+    // as gone: the settings close and the start deadline runs again, at most three minutes
+    // after the window stopped. A live window answers whatever its dialog is doing, so a parent
+    // who takes their time is never cut short; fewer or shorter pings would close the settings
+    // of a window that a busy machine merely slowed.
+    static constexpr int kHolderPingMs = 60 * 1000;
+    static constexpr int kHolderMisses = 2;
 
     // `backupPowerOff`, when given, is the deadline watch's own way to power off from its
     // thread while this one is kept busy.
@@ -103,14 +112,16 @@ private:
         std::optional<qint64> dueMs;
         bool free = false;
         QString settingsOwner;  // the bus name of the window that has the settings open
+        int holderMisses = 0;   // its pings left unanswered in a row
     };
 
     void addSession(const LoginSession& login);
     void removeSession(const QString& id);
     // Calls from outside a guarded session, and the Counted ones from inside, use up the
-    // caller's uid's allowance. A session's play and password methods do not: the password
-    // gate answers at once what it will not check, so a flood of them cannot starve the
-    // parent's own "Вход" out of the same uid's allowance.
+    // caller's uid's allowance. A session's play, password and settings methods do not: the
+    // password gate answers at once what it will not check, and closing the settings is only
+    // the holder's, so a flood of them cannot starve the parent's own "Вход" or OK out of the
+    // same uid's allowance.
     enum class Allowance { SessionFree, Counted };
     // The caller's guarded session, or null; past the allowance, null with an error reply
     // sent (the slot's own return value is then not sent).
@@ -133,6 +144,7 @@ private:
     void askForPower();
     void clockChanged();
     void settingsOwnerGone(const QString& name);
+    void pingSettingsHolders();
     QString countFileOf(const QString& user) const;
     // What of a state does not change with the passing of time: the counts as points on the
     // monotonic clock.
@@ -160,6 +172,7 @@ private:
     ClockGuard clockGuard_;
     QTimer rebaseline_;
     QTimer powerRetry_;
+    QTimer holderPing_;
     DeadlineWatch watch_;
     QHash<QString, Session> sessions_;
     QHash<QString, UserAccount*> accounts_;

@@ -30,26 +30,55 @@ PasswordGate::User& PasswordGate::user(const QString& name, const QString& count
     return u;
 }
 
+void PasswordGate::refused(const QString& name, const QString& session, const char* why) {
+    User& u = users_[name];
+    u.refusedInARow = std::min(u.refusedInARow + 1, 1000000);
+    // Each is counted; a flood is written at each doubling of its count, so that it cannot
+    // keep the service writing to the journal.
+    if ((u.refusedInARow & (u.refusedInARow - 1)) != 0)
+        return;
+    const QString what = QStringLiteral(
+        "a password try for %1 in session %2 was refused "
+        "unchecked (%3 in a row): %4");
+    qCInfo(lcPassword).noquote()
+        << what.arg(name, session).arg(u.refusedInARow).arg(QLatin1String(why));
+}
+
 bool PasswordGate::submit(const QDBusConnection& bus, const QDBusMessage& call, const QString& name,
-                          const QString& countFile, std::function<bool()> isRight, Check answer) {
+                          const QString& session, const QString& countFile,
+                          std::function<bool()> isRight, Check answer) {
     User& u = user(name, countFile);
-    if (u.waiting)
+    const QString from = call.service();
+    const bool again = std::any_of(u.waiting.begin(), u.waiting.end(),
+                                   [&](const Pending& p) { return p.call.service() == from; });
+    if (again || int(u.waiting.size()) >= kMostWaiting) {
+        refused(name, session,
+                again ? "a check from the same connection waits already"
+                      : "as many checks as may wait do so already");
         return false;
-    u.waiting = Pending{bus, call, std::move(isRight), std::move(answer)};
+    }
+    u.waiting.push_back(Pending{bus, call, session, std::move(isRight), std::move(answer)});
+    if (u.waiting.size() == 1)
+        schedule(name);
+    return true;
+}
+
+void PasswordGate::schedule(const QString& name) {
+    const User& u = users_[name];
     const qint64 pause = std::min<qint64>(qint64(u.wrong) * kPausePerWrongMs, kLongestPauseMs);
     const qint64 wait = u.sinceWrong.isValid() ? pause - u.sinceWrong.elapsed() : 0;
     QTimer::singleShot(int(std::max<qint64>(0, wait)), this, [this, name] { check(name); });
-    return true;
 }
 
 void PasswordGate::check(const QString& name) {
     User& u = users_[name];
-    if (!u.waiting)
+    if (u.waiting.empty())
         return;
-    Pending p = std::move(*u.waiting);
-    u.waiting.reset();
+    Pending p = std::move(u.waiting.front());
+    u.waiting.pop_front();
     const bool right = p.isRight();
     const int before = u.wrong;
+    u.refusedInARow = 0;
     if (right) {
         u.wrong = 0;
         u.sinceWrong.invalidate();
@@ -57,14 +86,18 @@ void PasswordGate::check(const QString& name) {
         u.wrong = std::min(u.wrong + 1, 1000000);
         u.sinceWrong.start();
         qCInfo(lcPassword).noquote()
-            << QStringLiteral("a wrong password for %1 (%2 in a row); the next check waits %3 s")
-                   .arg(name)
+            << QStringLiteral(
+                   "a wrong password for %1 in session %2 (%3 in a row); the next "
+                   "check waits %4 s")
+                   .arg(name, p.session)
                    .arg(u.wrong)
                    .arg(std::min(u.wrong * kPausePerWrongMs, kLongestPauseMs) / 1000);
     }
     if (u.wrong != before)
         storeCount(u);
     p.bus.send(p.call.createReply(p.answer(right)));
+    if (!u.waiting.empty())
+        schedule(name);
 }
 
 void PasswordGate::storeCount(const User& u) {

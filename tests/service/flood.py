@@ -5,6 +5,8 @@
     flood.py deaf                        GetState without end, never reading a reply
     flood.py passwords COUNT LENGTH      COUNT Enter calls with LENGTH-letter passwords, never
                                          reading a reply
+    flood.py calls CONNECTIONS CALLS METHOD [ARG]
+                                         the same with METHOD (a bool ARG) instead of GetState
 
 Prints "flooding" once the first calls are out. The deaf ones speak the wire protocol
 themselves, on a socket they never read.
@@ -79,7 +81,7 @@ def deaf(messages):
             told = True
 
 
-def calls(connections, in_flight):
+def calls(connections, in_flight, method="GetState", args=()):
     import dbus
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
@@ -90,7 +92,7 @@ def calls(connections, in_flight):
         guard = dbus.Interface(bus.get_object(GUARD[0], GUARD[1], introspect=False), GUARD[2])
 
         def again(*_, guard=guard):
-            guard.GetState(reply_handler=again, error_handler=again, timeout=600)
+            getattr(guard, method)(*args, reply_handler=again, error_handler=again, timeout=600)
         for _ in range(in_flight):
             again()
     print("flooding", flush=True)
@@ -100,7 +102,8 @@ def calls(connections, in_flight):
 def main():
     mode = sys.argv[1]
     if mode == "calls":
-        calls(int(sys.argv[2]), int(sys.argv[3]))
+        method = sys.argv[4] if len(sys.argv) > 4 else "GetState"
+        calls(int(sys.argv[2]), int(sys.argv[3]), method, [a == "true" for a in sys.argv[5:6]])
     elif mode == "deaf":
         deaf(None)
     elif mode == "passwords":

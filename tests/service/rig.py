@@ -17,6 +17,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from datetime import datetime
@@ -69,7 +70,7 @@ def end_all(procs):
         except ProcessLookupError:
             pass
         p.wait()
-        for stream in (p.stdout, p.stderr):
+        for stream in (p.stdin, p.stdout, p.stderr):
             if stream:
                 stream.close()
         if p in STARTED:
@@ -105,6 +106,7 @@ class Rig:
         self.procs = []
         self._control = None
         self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
+        self.service_log = os.path.join(self.base, "service.log")
         try:
             self._open(speed, settings, service_args)
         except BaseException:
@@ -166,9 +168,11 @@ class Rig:
 
     def start_service(self):
         # Root, but never with the right to set the clock.
-        self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
-                                   "--state-dir", self.state, *self.service_args],
-                                  env=self.service_env, stdout=subprocess.PIPE)
+        # Its journal, kept for the tests to read, and shown when the rig closes.
+        with open(self.service_log, "ab") as log:
+            self.service = self.start(["setpriv", "--bounding-set=-sys_time", "--", MORVALINED,
+                                       "--state-dir", self.state, *self.service_args],
+                                      env=self.service_env, stdout=subprocess.PIPE, stderr=log)
         line = b""
         while b"ready" not in line:
             line = self.service.stdout.readline()
@@ -193,8 +197,8 @@ class Rig:
             raise RuntimeError("the flood did not start")
         return p
 
-    def start(self, argv, env=None, stdout=subprocess.DEVNULL, stderr=None):
-        p = spawn(argv, env=env or self.env, stdout=stdout, stderr=stderr)
+    def start(self, argv, env=None, stdout=subprocess.DEVNULL, stderr=None, stdin=None):
+        p = spawn(argv, env=env or self.env, stdout=stdout, stderr=stderr, stdin=stdin)
         self.procs.append(p)
         return p
 
@@ -227,10 +231,17 @@ class Rig:
         if hold:
             # Its credentials change, so it cannot die with the test: it keeps no pipe of
             # ctest's open.
-            p = self.start(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            p = self.start(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.PIPE)
             return p, json.loads(p.stdout.readline())
         out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=LIMIT)
         return json.loads(out.stdout)
+
+    def again(self, held, method, *args):
+        """One more call on the connection of a child started with hold=True."""
+        held.stdin.write(json.dumps([method, *args]).encode() + b"\n")
+        held.stdin.flush()
+        return json.loads(held.stdout.readline())
 
     def child_run(self, argv):
         return subprocess.run(CHILD + argv, env=self.env, capture_output=True, timeout=LIMIT)
@@ -269,9 +280,16 @@ class Rig:
     def slot(self, index):
         return self.file_bytes().split(b"\r\n")[index].strip(b'"').decode()
 
+    def journal(self):
+        """What the service has written to its journal so far."""
+        with open(self.service_log, errors="replace") as f:
+            return f.read()
+
     def close(self):
         if self._control is not None:
             self._control_bus.close()
             self._control = None
         end_all(self.procs)
+        if os.path.exists(self.service_log):
+            sys.stderr.write(self.journal())
         shutil.rmtree(self.base, ignore_errors=True)

@@ -170,18 +170,21 @@ class Attacks(RigCase):
             waits.append(took)
         for i, took in enumerate(waits[1:], 1):
             self.assertGreaterEqual(took, i - 0.3, waits)
-        # While one check waits, another is refused at once, and is no guess.
+        # Checks that come while one waits are taken in turn, four at most; a fifth is refused
+        # at once, and is no guess.
         enters = rig.watch_calls("Enter")
-        waiting = rig.start(CHILD + ["/usr/bin/python3", rig.child_script, "Enter",
-                                     json.dumps("WRONG4")], stdout=subprocess.PIPE)
-        self.assertTrue(wait_for(lambda: enters() == 1))
+        waiting = [rig.start(CHILD + ["/usr/bin/python3", rig.child_script, "Enter",
+                                      json.dumps(f"WRONG{4 + i}")], stdout=subprocess.PIPE)
+                   for i in range(4)]
+        self.assertTrue(wait_for(lambda: enters() == 4))
         answer, took = self.enter_timed(PASSWORD)
         self.assertFalse(answer)
-        # Queued, it would have come after the waiting one's 4 s and a pause of its own.
+        # Taken, it would have come after the waiting ones' 4 + 5 + 6 + 7 s and a pause of its own.
         self.assertLess(took, 3.5)
-        self.assertFalse(json.loads(waiting.communicate(timeout=LIMIT)[0]))
+        for w in waiting:
+            self.assertFalse(json.loads(w.communicate(timeout=LIMIT)[0]))
         with open(count_file) as f:
-            self.assertEqual(f.read(), "5\n")
+            self.assertEqual(f.read(), "8\n")
         print(f"\nwrong passwords in a row waited {', '.join(f'{w:.1f}' for w in waits)} s; "
               "a thousand take hours (a minute each from the sixtieth on)", file=sys.stderr)
         # Kept across a restart of the service: the next check still waits.
@@ -189,7 +192,7 @@ class Attacks(RigCase):
         rig.restart_service()
         self.assertTrue(wait_for(lambda: rig.child("GetState").get("guarded")))
         self.assertTrue(rig.child("Enter", PASSWORD))
-        self.assertGreaterEqual(time.monotonic() - began, 4.8)
+        self.assertGreaterEqual(time.monotonic() - began, 7.8)
         # The parent got in: the count starts again.
         self.assertFalse(os.path.exists(count_file))
 
@@ -293,6 +296,31 @@ class Hardened(RigCase):
         self.assertLess(time.monotonic() - began, 30)
         self.assertTrue(rig.child("GetState")["free"])
 
+    def test_a_waiting_guess_does_not_keep_the_parent_out(self):
+        rig = self.open()
+        # The child keeps a wrong password waiting at all times: each answer, and the next guess.
+        guesses = rig.start(CHILD + ["/usr/bin/python3", rig.child_script, "--again", "Enter",
+                                     json.dumps("GUESS99")], stdout=subprocess.PIPE)
+        for _ in range(3):
+            self.assertFalse(json.loads(guesses.stdout.readline()))
+        # The parent, at the same time, once: taken after the guess that waits, not refused.
+        began = time.monotonic()
+        self.assertTrue(said_yes(rig.child("Enter", PASSWORD)), "the parent was refused")
+        self.assertLess(time.monotonic() - began, 60)
+        self.assertTrue(rig.child("GetState")["free"])
+        # The journal tells of the child's tries, and has nothing typed.
+        journal = rig.journal()
+        self.assertIn("a wrong password for nobody in session c1 (3 in a row)", journal)
+        for typed in ("GUESS99", PASSWORD):
+            self.assertNotIn(typed, journal)
+
+    def test_refused_tries_are_in_the_journal(self):
+        rig = self.open()
+        rig.flood("passwords", 16, 1 << 10)
+        self.assertTrue(wait_for(lambda: "(16 in a row): longer than any password"
+                                 in rig.journal()), rig.journal())
+        self.assertNotIn("PPPP", rig.journal())
+
     def test_a_refused_power_off_is_asked_for_again(self):
         rows = {"a suspend under way (OperationInProgress)": "busy",
                 "the child's block inhibitor (systemd 257)": "inhibited"}
@@ -313,6 +341,53 @@ class Hardened(RigCase):
                     self.assertIn("PowerOffWithFlags 16", rig.calls())
                 rig.close()
                 self.rig = None
+
+    def test_the_parents_ok_is_taken_while_the_child_floods_closes(self):
+        rig = self.open(speed=20)
+        settings, opened = rig.child("OpenSettings", PASSWORD, hold=True)
+        self.assertTrue(opened)
+        # The child's own CloseSettings from another process of the session, without end: not
+        # the holder's, so they close nothing, and must leave the parent's OK its answer.
+        rig.flood("calls", 1, 8, "CloseSettings", "false")
+        self.assertTrue(rig.child("GetState")["settingsOpen"])
+        self.assertIsNone(rig.again(settings, "CloseSettings", True), "the parent's OK was refused")
+        state = rig.child("GetState")
+        self.assertFalse(state["settingsOpen"])
+        self.assertFalse(state["free"])
+        # OK starts the deadline again from 200, and it runs out.
+        self.assertGreater(state["offSeconds"], 150)
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
+
+    def test_settings_held_by_a_stopped_window_close_by_themselves(self):
+        rig = self.open(speed=20)
+        log = os.path.join(rig.base, "pings.log")
+        with open(log, "w") as out:
+            rig.start(["dbus-monitor", "--address", rig.address,
+                       "type='method_call',interface='org.freedesktop.DBus.Peer',member='Ping'"],
+                      stdout=out, stderr=subprocess.DEVNULL)
+
+        def pings_to_windows():
+            # The service's pings of the window; the rig's own pings go to the service's name.
+            with open(log) as f:
+                return sum(1 for line in f
+                           if "member=Ping" in line and "destination=:" in line)
+        settings, opened = rig.child("OpenSettings", PASSWORD, hold=True)
+        self.assertTrue(opened)
+        held = rig.child("GetState")["offSeconds"]
+        # A window that answers keeps them open as long as the parent likes, past many pings.
+        self.assertTrue(wait_for(lambda: pings_to_windows() >= 4), "the window was not pinged")
+        state = rig.child("GetState")
+        self.assertTrue(state["settingsOpen"])
+        self.assertEqual(state["offSeconds"], held)
+        # Stopped (as a child's kill -STOP would), it answers nothing: the settings close
+        # within five minutes of the service's time, and the deadline runs on to the power-off.
+        os.kill(settings.pid, signal.SIGSTOP)
+        stopped = time.monotonic()
+        self.assertTrue(wait_for(lambda: not rig.child("GetState")["settingsOpen"]),
+                        "the stopped window still holds the settings")
+        self.assertLess((time.monotonic() - stopped) * rig.speed, 5 * 60)
+        self.assertLess(rig.child("GetState")["offSeconds"], held + 1)
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
 
     def test_power_button_during_a_suspend(self):
         rig = self.open()
