@@ -8,8 +8,8 @@
     flood.py calls CONNECTIONS CALLS METHOD [ARG]
                                          the same with METHOD (a bool ARG) instead of GetState
 
-Prints "flooding" once the first calls are out. The deaf ones speak the wire protocol
-themselves, on a socket they never read.
+Prints "flooding" once the first calls are out (the calls' floods: once 200 have been
+answered). The deaf ones speak the wire protocol themselves, on a socket they never read.
 """
 import os
 import socket
@@ -81,7 +81,13 @@ def deaf(messages):
             told = True
 
 
+# Answers (or errors) the calls' flood has had back before it says it is under way: by then it
+# has shown it outpaces any allowance of calls.
+FLOODING_AFTER = 200
+
+
 def calls(connections, in_flight, method="GetState", args=()):
+    answered = [-connections * in_flight]  # the first calls are sends, not answers
     import dbus
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
@@ -92,10 +98,12 @@ def calls(connections, in_flight, method="GetState", args=()):
         guard = dbus.Interface(bus.get_object(GUARD[0], GUARD[1], introspect=False), GUARD[2])
 
         def again(*_, guard=guard):
+            answered[0] += 1
+            if answered[0] == FLOODING_AFTER:
+                print("flooding", flush=True)
             getattr(guard, method)(*args, reply_handler=again, error_handler=again, timeout=600)
         for _ in range(in_flight):
             again()
-    print("flooding", flush=True)
     GLib.MainLoop().run()
 
 

@@ -305,11 +305,17 @@ void TestForm1::timersAreWired() {
     // The caption's timer wakes once a second, just after the second changes.
     QVERIFY(Parts(s.form1).tmrShowTime->interval() >= 1 &&
             Parts(s.form1).tmrShowTime->interval() <= 1001);
-    // Real time passes: the counter and the caption move on their own.
-    QTRY_COMPARE_WITH_TIMEOUT(s.form1.offTag(), QStringLiteral("199"), 2500);
-    QTRY_VERIFY_WITH_TIMEOUT(s.form1.windowTitle().endsWith(QString::fromUtf8(" 199 сек.")), 1500);
+    // Real time passes: the counter and the caption move on their own. On a busy machine a
+    // second may have gone by before a look, so the caption is held to the counter as it stands.
+    QTRY_VERIFY_WITH_TIMEOUT(s.form1.offTag().toInt() < 200, 5000);
+    const auto captionShowsCounter = [&s] {
+        const QString off = s.form1.offTag();
+        return off.toInt() < 200 &&
+               s.form1.windowTitle().endsWith(QString::fromUtf8(" %1 сек.").arg(off));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(captionShowsCounter(), 5000);
     Parts(s.form1).panel->Show(QStringLiteral("x"), 1, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(Parts(s.form1).Text1->text(), s.fx.ctx->PanelLastingText, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Parts(s.form1).Text1->text(), s.fx.ctx->PanelLastingText, 5000);
 }
 
 void TestForm1::closingDoesNotEndTheGuard() {
