@@ -26,6 +26,9 @@ import rig as harness  # noqa: E402
 import test_window  # noqa: E402
 
 TYPICAL_TRAY_CLIENT_AND_DAEMON_MIB = 96
+# The service's bound under a flood of large messages: its own size, and at most what the bus
+# queues for it (127 MiB) twice over, read and being answered.
+LARGE_FLOOD_MIB = 320
 
 
 def switches(pid):
@@ -226,22 +229,37 @@ def main():
               ("16 connections x 128 calls", ("calls", 16, 128)),
               ("64 connections x 128 calls", ("calls", 64, 128)),
               ("a client never reading replies", ("deaf",)),
-              ("128 waiting 1 MiB passwords", ("passwords", 128, 1 << 20))]
+              ("128 waiting 1 MiB passwords", ("passwords", 128, 1 << 20)),
+              ("4 connections x 8 MiB calls, from before the login", ("large", 4, "call")),
+              ("4 connections x 8 MiB signals, from before the login", ("large", 4, "signal"))]
     for name, flood in floods:
         rig = harness.Rig(speed=10)
+        peak = None
         try:
-            rig.control("AddSession", "c1", 65534, harness.USER)
-            if flood:
+            if flood and flood[0] == "large":
                 rig.flood(*flood)
+                rig.control("AddSession", "c1", 65534, harness.USER)
+            else:
+                rig.control("AddSession", "c1", 65534, harness.USER)
+                if flood:
+                    rig.flood(*flood)
             harness.wait_for(lambda: harness.powered_off(rig.calls()), 120)
             times = rig.control("CallTimes")
             began = next(t for what, t in times if what == "SessionNew c1")
             off = [t for what, t in times if harness.powered_off([what])]
             late = off[0] - began - 201 / rig.speed if off else float("inf")
+            if flood and flood[0] == "large":
+                with open(f"/proc/{rig.service.pid}/status") as f:
+                    peak = next(int(line.split()[1]) for line in f
+                                if line.startswith("VmHWM")) / 1024
         finally:
             rig.close()
         rows.append((f"deadline late, flood: {name}", f"{late:+.2f} s", "", "<= 1 s",
                      late <= 1))
+        if peak is not None:
+            # What the bus holds for the service (127 MiB) and the messages it is reading.
+            rows.append((f"service's peak memory, flood: {name}", f"{peak:.0f} MiB", "",
+                         f"< {LARGE_FLOOD_MIB} MiB", peak < LARGE_FLOOD_MIB))
 
     for what, value, beside, target, ok in rows:
         mark = "" if ok is None else ("ok" if ok else "MISS")

@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
+#include "system/loginrecord.h"
 #include "system/power.h"
 #include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
@@ -46,7 +47,10 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
       watch_(clock, std::move(backupPowerOff)),
       followerWatch_(new QDBusServiceWatcher(QString(), bus_,
                                              QDBusServiceWatcher::WatchForUnregistration, this)) {
-    connect(&logind_, &Logind::sessionNew, this, &GuardService::addSession);
+    connect(&logind_, &Logind::sessionNew, this,
+            [this](const LoginSession& login) { addSession(login); });
+    sessionLook_.setSingleShot(true);
+    connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
     connect(&logind_, &Logind::sessionRemoved, this, &GuardService::removeSession);
     connect(&logind_, &Logind::prepareForSleep, this, [this](bool start) {
         if (start) {
@@ -89,9 +93,14 @@ GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clo
 
 GuardService::~GuardService() = default;
 
+void GuardService::useLoginRecord(sys::LoginRecord* record) {
+    record_ = record;
+    if (record_)
+        connect(record_, &sys::LoginRecord::changed, this, [this] { lookAtSessions(); });
+}
+
 void GuardService::start() {
-    for (const LoginSession& s : logind_.sessions())
-        addSession(s);
+    lookAtSessions(true);
     clockChanged();
     rebaseline_.start();
     holderPing_.start();
@@ -149,12 +158,42 @@ UserAccount* GuardService::account(const QString& user) {
     return a;
 }
 
-void GuardService::addSession(const LoginSession& login) {
-    if (sessions_.contains(login.id) || !login.personal())
+void GuardService::lookAtSessions(bool atStart) {
+    const bool fromRecord = record_ && record_->available();
+    const std::optional<QList<LoginSession>> found =
+        fromRecord ? record_->sessions() : logind_.sessions();
+    if (!found) {
+        qCWarning(lcService) << "logind's sessions could not be looked at; again in"
+                             << kSessionRetryMs / 1000 << "s";
+        sessionLook_.start(kSessionRetryMs);
         return;
+    }
+    sessionLook_.start(kSessionLookMs);
+    QSet<QString> open;
+    for (const LoginSession& login : *found) {
+        open.insert(login.id);
+        if (addSession(login, atStart) && !atStart)
+            qCInfo(lcService).noquote()
+                << QStringLiteral("session %1 of %2 was found by a look at logind's %3")
+                       .arg(login.id, login.user,
+                            fromRecord ? QStringLiteral("record") : QStringLiteral("sessions"));
+    }
+    const QStringList known = sessions_.keys();
+    for (const QString& id : known) {
+        if (!open.contains(id)) {
+            qCInfo(lcService).noquote()
+                << QStringLiteral("session %1 ended without a word from logind").arg(id);
+            removeSession(id);
+        }
+    }
+}
+
+bool GuardService::addSession(const LoginSession& login, bool atStart) {
+    if (sessions_.contains(login.id) || !login.personal())
+        return false;
     UserAccount* a = account(login.user);
     if (!a || !a->guarded())
-        return;
+        return false;
     Session s;
     s.id = login.id;
     s.uid = login.uid;
@@ -167,6 +206,16 @@ void GuardService::addSession(const LoginSession& login) {
         if (other.user == login.user && !other.free)
             s.leftMs = std::min(s.leftMs, leftMs(other));
     }
+    // The deadline runs from logind's time of the login, not from when the service heard of
+    // it: a session found late has only what is left. A session older than the deadline when
+    // the service starts was open before this run of it (restarted, upgraded), which may have
+    // let it be: it gets the whole deadline, as it would have without the time.
+    if (login.startedUs > 0) {
+        const qint64 age =
+            std::max<qint64>(0, clock_.monotonicMs() - qint64(login.startedUs / 1000));
+        if (!atStart || age < kOffMs)
+            s.leftMs = std::min(s.leftMs, std::max<qint64>(0, kOffMs - age));
+    }
     // The user is counted once a day.
     a->access();
     const QString id = login.id;
@@ -175,6 +224,7 @@ void GuardService::addSession(const LoginSession& login) {
     qCInfo(lcService).noquote() << QStringLiteral("session %1 of %2 guarded: %3 s to start")
                                        .arg(id, login.user)
                                        .arg(offSeconds(sessions_[id]));
+    return true;
 }
 
 void GuardService::removeSession(const QString& id) {

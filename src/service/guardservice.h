@@ -23,6 +23,7 @@
 
 namespace morvaline::sys {
 class Clock;
+class LoginRecord;
 class ClockChanges;
 class ClockSetter;
 class Power;
@@ -59,6 +60,12 @@ public:
     // of a window that a busy machine merely slowed.
     static constexpr int kHolderPingMs = 60 * 1000;
     static constexpr int kHolderMisses = 2;
+    // logind's signals can be lost (a bus that refused them while the service's queue was
+    // full), so its sessions are looked at again this often, and this soon after a look that
+    // got no answer; a session found so has what is left of its start deadline by logind's
+    // time of the login. Both are cheap: one call, or a read of logind's record.
+    static constexpr int kSessionLookMs = 60 * 1000;
+    static constexpr int kSessionRetryMs = 5 * 1000;
 
     // `backupPowerOff`, when given, is the deadline watch's own way to power off from its
     // thread while this one is kept busy.
@@ -67,6 +74,8 @@ public:
                  std::function<bool()> backupPowerOff = {}, QObject* parent = nullptr);
     ~GuardService() override;
 
+    // logind's own record, read instead of asking logind over the bus where it is kept.
+    void useLoginRecord(sys::LoginRecord* record);
     // Picks up the sessions open now and starts following logind.
     void start();
     // The service is ending (or the machine going to sleep): running play periods are saved.
@@ -115,8 +124,14 @@ private:
         int holderMisses = 0;   // its pings left unanswered in a row
     };
 
-    void addSession(const LoginSession& login);
+    // `atStart`: found by the service's first look, when it cannot know what an earlier run of
+    // it left of the session's deadline.
+    // False when it is not one to guard (or already guarded).
+    bool addSession(const LoginSession& login, bool atStart = false);
     void removeSession(const QString& id);
+    // logind's sessions looked at again: the ones its signals did not bring are taken in, the
+    // ones gone without a signal let go.
+    void lookAtSessions(bool atStart = false);
     // Calls from outside a guarded session, and the Counted ones from inside, use up the
     // caller's uid's allowance. A session's play, password and settings methods do not: the
     // password gate answers at once what it will not check, and closing the settings is only
@@ -166,6 +181,8 @@ private:
     const sys::Clock& clock_;
     sys::Power& power_;
     Logind logind_;
+    sys::LoginRecord* record_ = nullptr;
+    QTimer sessionLook_;
     Callers callers_;
     PasswordGate gate_;
     std::unique_ptr<sys::Beeper> silent_;

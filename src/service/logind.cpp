@@ -34,16 +34,21 @@ Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std
     }
 }
 
-bool Logind::session(const QDBusObjectPath& path, LoginSession* out) {
+bool Logind::session(const QDBusObjectPath& path, LoginSession* out, bool* gone) {
     const QDBusMessage reply =
         Call(bus_, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
              QStringLiteral("GetAll"), {QStringLiteral("org.freedesktop.login1.Session")});
+    if (gone)
+        *gone = reply.type() == QDBusMessage::ErrorMessage &&
+                (reply.errorName() == u"org.freedesktop.DBus.Error.UnknownObject" ||
+                 reply.errorName() == u"org.freedesktop.DBus.Error.UnknownMethod");
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     const QVariantMap props = qdbus_cast<QVariantMap>(reply.arguments().first());
     out->id = props.value(QStringLiteral("Id")).toString();
     out->user = props.value(QStringLiteral("Name")).toString();
     out->sessionClass = props.value(QStringLiteral("Class")).toString();
+    out->startedUs = props.value(QStringLiteral("TimestampMonotonic")).toULongLong();
     // User is a struct (uo): the uid and the user's object.
     const QDBusArgument user = props.value(QStringLiteral("User")).value<QDBusArgument>();
     uint uid = 0;
@@ -55,11 +60,11 @@ bool Logind::session(const QDBusObjectPath& path, LoginSession* out) {
     return !out->id.isEmpty();
 }
 
-QList<LoginSession> Logind::sessions() {
+std::optional<QList<LoginSession>> Logind::sessions() {
     QList<LoginSession> result;
     const QDBusMessage reply = Call(bus_, kPath, kManager, QStringLiteral("ListSessions"), {});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return result;
+        return std::nullopt;
     const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
     QList<QDBusObjectPath> paths;
     list.beginArray();
@@ -76,8 +81,11 @@ QList<LoginSession> Logind::sessions() {
     // The list has no class: each session is asked.
     for (const QDBusObjectPath& path : std::as_const(paths)) {
         LoginSession s;
-        if (session(path, &s))
+        bool gone = false;
+        if (session(path, &s, &gone))
             result.append(s);
+        else if (!gone)
+            return std::nullopt;  // a session not looked at is not a session that ended
     }
     return result;
 }

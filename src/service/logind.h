@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/loginsession.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -7,19 +9,11 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace morvaline::service {
 
-// A login session as systemd-logind knows it.
-struct LoginSession {
-    QString id;
-    uint uid = 0;
-    QString user;
-    // "user" for the sessions a person uses; logind 256 and later also keeps a "manager"
-    // session for each user's service manager, and greeters have their own classes.
-    QString sessionClass;
-
-    bool personal() const { return sessionClass.isEmpty() || sessionClass == u"user"; }
-};
+using sys::LoginSession;
 
 // systemd-logind on the given bus: its sessions, their coming and going, and sleep.
 class Logind : public QObject {
@@ -28,8 +22,8 @@ class Logind : public QObject {
 public:
     explicit Logind(QDBusConnection bus, QObject* parent = nullptr);
 
-    // The sessions open now.
-    QList<LoginSession> sessions();
+    // The sessions open now; nothing when logind did not answer.
+    std::optional<QList<LoginSession>> sessions();
     // The session a process belongs to; empty when it belongs to none.
     QString sessionOfPid(uint pid);
     // The user's graphical session (logind's Display): where a program belongs that the
@@ -46,7 +40,8 @@ private Q_SLOTS:
     void onManagerSignal(const QDBusMessage& message);
 
 private:
-    bool session(const QDBusObjectPath& path, LoginSession* out);
+    // `gone`: the session ended before it was asked (not merely unanswered).
+    bool session(const QDBusObjectPath& path, LoginSession* out, bool* gone = nullptr);
 
     QDBusConnection bus_;
 };

@@ -2,12 +2,14 @@
 //   morvalined [--state-dir DIR] [--trial-clock FILE]  the service, on the system bus
 //   morvalined --guard USER [--state-dir DIR] [--config-home DIR]
 //   morvalined --unguard USER [--state-dir DIR]
+#include "busreading.h"
 #include "guardcommands.h"
 #include "guardservice.h"
 #include "system/clockwatch.h"
 #include "system/linuxclock.h"
 #include "system/linuxclocksetter.h"
 #include "system/linuxpower.h"
+#include "system/loginrecord.h"
 #include "system/terminationwatcher.h"
 #include "system/trialclock.h"
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
         err << "morvalined: no system bus: " << bus.lastError().message() << Qt::endl;
         return 1;
     }
+    service::KeepReading(bus);
     sys::LinuxClock linuxClock;
     sys::LinuxClockSetter linuxSetter(bus, &sys::SetRealtimeClock);
     std::unique_ptr<sys::ClockWatch> clockWatch;
@@ -84,6 +87,9 @@ int main(int argc, char** argv) {
     service::GuardService guardService(
         bus, paths.stateDir, clock, setter, changes, power,
         [&watchPower] { return watchPower.requestForcedShutdown(); });
+    // Where systemd runs, sessions come from logind's record, which no bus traffic can hide.
+    sys::LoginRecord loginRecord;
+    guardService.useLoginRecord(&loginRecord);
     if (!bus.registerObject(QLatin1String(service::kObjectPath), &guardService,
                             QDBusConnection::ExportAdaptors)) {
         err << "morvalined: cannot register the guard object" << Qt::endl;

@@ -7,9 +7,13 @@
                                          reading a reply
     flood.py calls CONNECTIONS CALLS METHOD [ARG]
                                          the same with METHOD (a bool ARG) instead of GetState
+    flood.py large CONNECTIONS KIND      8 MiB byte arrays without end, from each connection,
+                                         never reading: KIND "call" (to the guard's interface,
+                                         no reply wanted) or "signal" (to the service's unique
+                                         name)
 
 Prints "flooding" once the first calls are out (the calls' floods: once 200 have been
-answered). The deaf ones speak the wire protocol themselves, on a socket they never read.
+answered; the large messages: once twice the bus's queue for one connection, 127 MiB, is sent). The deaf ones speak the wire protocol themselves, on a socket they never read.
 """
 import os
 import socket
@@ -31,17 +35,19 @@ def string(text, kind=b"s"):
     return struct.pack("<I", len(raw)) + raw + b"\0"
 
 
-def method_call(serial, dest, path, interface, member, signature="", body=b""):
+def method_call(serial, dest, path, interface, member, signature="", body=b"", kind=1,
+                flags=0):
     fields = b""
-    for code, kind, value in ((1, b"o", path), (2, b"s", interface), (3, b"s", member),
-                              (6, b"s", dest)) + (((8, b"g", signature),) if signature else ()):
-        fields = pad(fields, 8) + bytes([code, 1]) + kind + b"\0" + string(value, kind)
-    header = b"l\x01\x00\x01" + struct.pack("<III", len(body), serial, len(fields)) + fields
-    return pad(header, 8) + body
+    for code, type_, value in ((1, b"o", path), (2, b"s", interface), (3, b"s", member),
+                               (6, b"s", dest)) + (((8, b"g", signature),) if signature else ()):
+        fields = pad(fields, 8) + bytes([code, 1]) + type_ + b"\0" + string(value, type_)
+    header = b"l" + bytes([kind, flags, 1]) + struct.pack("<III", len(body), serial, len(fields))
+    return pad(header + fields, 8) + body
 
 
 def raw_connection():
-    path = os.environ["DBUS_SYSTEM_BUS_ADDRESS"].split("unix:path=", 1)[1].split(",")[0]
+    address = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/run/dbus/system_bus_socket")
+    path = address.split("unix:path=", 1)[1].split(",")[0]
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     s.connect(path)
     s.sendall(b"\0AUTH EXTERNAL " + str(os.getuid()).encode().hex().encode() + b"\r\n")
@@ -107,11 +113,55 @@ def calls(connections, in_flight, method="GetState", args=()):
     GLib.MainLoop().run()
 
 
+LARGE = 8 << 20
+NO_REPLY_EXPECTED = 1
+SIGNAL = 4
+
+
+def large(connections, kind):
+    """Large messages on every connection at once, as fast as the bus takes them."""
+    import select
+    body = struct.pack("<I", LARGE) + b"\x55" * LARGE
+    if kind == "signal":
+        import dbus
+        owner = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"]).get_name_owner(
+            GUARD[0])
+
+        def message(serial):
+            return method_call(serial, owner, GUARD[1], "org.morvaline.Flood", "Flood", "ay",
+                               body, kind=SIGNAL)
+    else:
+        def message(serial):
+            return method_call(serial, *GUARD[:2], GUARD[2], "GetState", "ay", body,
+                               flags=NO_REPLY_EXPECTED)
+    socks = [raw_connection() for _ in range(connections)]
+    pending = {}
+    serial, sent, told = 2, 0, False
+    for s in socks:
+        s.setblocking(False)
+    while True:
+        for s in select.select([], socks, [])[1]:
+            if not pending.get(s):
+                pending[s] = memoryview(message(serial))
+                serial += 1
+            try:
+                n = s.send(pending[s])
+            except BlockingIOError:
+                continue
+            pending[s] = pending[s][n:]
+            sent += n
+        if not told and sent > 2 * 127 * (1 << 20):
+            print("flooding", flush=True)
+            told = True
+
+
 def main():
     mode = sys.argv[1]
     if mode == "calls":
         method = sys.argv[4] if len(sys.argv) > 4 else "GetState"
         calls(int(sys.argv[2]), int(sys.argv[3]), method, [a == "true" for a in sys.argv[5:6]])
+    elif mode == "large":
+        large(int(sys.argv[2]), sys.argv[3])
     elif mode == "deaf":
         deaf(None)
     elif mode == "passwords":

@@ -136,8 +136,11 @@ class Rig:
                 or daemon.poll() is not None:
             self.close()
             raise RuntimeError("the private bus did not start")
+        standins_env = dict(self.env)
+        if speed > 1:
+            standins_env["STANDIN_NO_TIMESTAMPS"] = "1"
         standins = self.start(["/usr/bin/python3", os.path.join(HERE, "standins.py")],
-                              stdout=subprocess.PIPE)
+                              env=standins_env, stdout=subprocess.PIPE)
         if standins.stdout.readline().strip() != b"ready":
             self.close()
             raise RuntimeError("the stand-ins did not start")
@@ -196,6 +199,11 @@ class Rig:
         if p.stdout.readline().strip() != b"flooding":
             raise RuntimeError("the flood did not start")
         return p
+
+    def end(self, p):
+        """Ends one process the rig started, before the rig does."""
+        end_all([p])
+        self.procs.remove(p)
 
     def start(self, argv, env=None, stdout=subprocess.DEVNULL, stderr=None, stdin=None):
         p = spawn(argv, env=env or self.env, stdout=stdout, stderr=stderr, stdin=stdin)

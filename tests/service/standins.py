@@ -9,6 +9,7 @@ and Name properties, PrepareForSleep on request, and PowerOff and Reboot recorde
 org.freedesktop.timedate1: SetTime recorded, never done.
 The test steers it through org.morvaline.Test on /org/morvaline/Test: AddSession(id, uid,
 name), AddSessionOfClass(id, uid, name, class), RemoveSession(id), Unplace(uid, on),
+Quiet(on) (sessions come and go without a signal, as when the bus refused them),
 SetPowerMode(mode), Sleep(start), Calls() -> the recorded requests, one text each (refused
 ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID", "Sleep" and
 "Resume" with the time of each, Now().
@@ -31,7 +32,8 @@ calls = []  # (what, monotonic time)
 events = []  # the same for what the stand-in itself did: sessions, sleep
 sessions = {}  # id -> Session
 unplaced = set()  # uids whose processes belong to no session
-power = {"mode": ""}  # "", "busy" (a suspend under way), "inhibited" (a child's block lock)
+power = {"mode": ""}
+quiet = {"on": False}  # "", "busy" (a suspend under way), "inhibited" (a child's block lock)
 
 
 def record(what):
@@ -56,6 +58,10 @@ class Session(dbus.service.Object):
             "Active": dbus.Boolean(True),
             "Class": dbus.String(cls),
         }
+        # logind's time of the login, on the monotonic clock the service reads too; left out
+        # when the service runs on a quickened clock of its own, where it would mean nothing.
+        if not os.environ.get("STANDIN_NO_TIMESTAMPS"):
+            self.props["TimestampMonotonic"] = dbus.UInt64(time.monotonic_ns() // 1000)
 
     @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
     def Get(self, interface, prop):
@@ -183,7 +189,8 @@ class Control(dbus.service.Object):
     def AddSessionOfClass(self, sid, uid, name, cls):
         events.append((f"SessionNew {sid}", time.monotonic()))
         sessions[sid] = Session(self.bus, sid, uid, name, cls)
-        self.manager.SessionNew(sid, dbus.ObjectPath(sessions[sid].path))
+        if not quiet["on"]:
+            self.manager.SessionNew(sid, dbus.ObjectPath(sessions[sid].path))
 
     @dbus.service.method("org.morvaline.Test", in_signature="ub", out_signature="")
     def Unplace(self, uid, unplace):
@@ -198,7 +205,12 @@ class Control(dbus.service.Object):
     def RemoveSession(self, sid):
         s = sessions.pop(sid)
         s.remove_from_connection()
-        self.manager.SessionRemoved(sid, dbus.ObjectPath(s.path))
+        if not quiet["on"]:
+            self.manager.SessionRemoved(sid, dbus.ObjectPath(s.path))
+
+    @dbus.service.method("org.morvaline.Test", in_signature="b", out_signature="")
+    def Quiet(self, on):
+        quiet["on"] = bool(on)
 
     @dbus.service.method("org.morvaline.Test", in_signature="b", out_signature="")
     def Sleep(self, start):

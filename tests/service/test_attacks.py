@@ -438,6 +438,55 @@ class Hardened(RigCase):
         self.assertTrue(rig.child("GetState")["free"])
 
 
+class Logins(RigCase):
+    """Logins the service must not miss: a process of the child's outside any session (a
+    lingering user unit, a cron job) floods the service with large messages from before the
+    child logs in to half a minute after; logind's word of a login or a log-out is lost."""
+
+    def flooded_login(self, kind):
+        rig = self.open(session=False)
+        flood = rig.flood("large", 4, kind)
+        rig.control("AddSession", "c1", 65534, USER)
+        time.sleep(30)  # the flood's own length, after the login
+        rig.end(flood)
+        # The service reads on: once the bus has handed it what it still held, the child's
+        # own call is answered (it answered nobody again once, its reading stopped for good).
+        self.assertTrue(wait_for(lambda: "error" not in rig.child("GetState"), 30),
+                        "the service was deaf after the flood")
+        self.assertTrue(wait_for(lambda: rig.child("GetState").get("guarded")),
+                        "the login was never guarded")
+        self.assertTrue(wait_for(lambda: powered_off(rig.calls()), 300), "no power-off")
+        self.assertNotIn("QSocketNotifier", rig.journal())
+        times = rig.control("CallTimes")
+        began = next(t for what, t in times if what == "SessionNew c1")
+        off = next(t for what, t in times if powered_off([what]))
+        print(f"\nthe power-off came {off - began:.1f} s after the login", file=sys.stderr)
+        self.assertLess(abs(off - began - 200), 15)
+
+    def test_calls_of_8_mib_do_not_hide_a_login(self):
+        self.flooded_login("call")
+
+    def test_unicast_signals_of_8_mib_do_not_hide_a_login(self):
+        self.flooded_login("signal")
+
+    def test_a_login_and_a_log_out_without_a_signal_are_found(self):
+        rig = self.open(session=False)
+        rig.control("Quiet", True)
+        began = time.monotonic()
+        rig.control("AddSession", "c1", 65534, USER)
+        state = wait_for(lambda: rig.child("GetState").get("guarded") and rig.child("GetState"))
+        self.assertTrue(state, "the login was never found")
+        found = time.monotonic() - began
+        self.assertLess(found, 60 + 10)
+        # Counted from logind's time of the login, not from when the service found it.
+        self.assertLessEqual(state["offSeconds"], 200 - int(found) + 1, (found, state))
+        self.assertIn("session c1 of nobody was found by a look at logind's sessions",
+                      rig.journal())
+        rig.control("RemoveSession", "c1")
+        self.assertTrue(wait_for(lambda: "session c1 ended without a word from logind"
+                                 in rig.journal()), "the log-out was never found")
+
+
 if __name__ == "__main__":
     rigs.MORVALINED, rigs.POLICY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

@@ -88,6 +88,7 @@ class BootedDebian(unittest.TestCase):
         os.makedirs(run, exist_ok=True)
         shutil.copy(DEB, run)
         shutil.copy(os.path.join(HERE, "child-tries.sh"), run)
+        shutil.copy(os.path.join(HERE, "..", "..", "service", "flood.py"), run)
         cls.run_drive = os.path.join(FOLDER, "run.img")
         subprocess.run(["mkfs.ext4", "-q", "-F", "-d", run, cls.run_drive, "64M"], check=True)
         cls.disk = os.path.join(FOLDER, "disk.qcow2")
@@ -289,6 +290,32 @@ class BootedDebian(unittest.TestCase):
         off = self.powered_off(g0, "the child's GNOME login")
         print(f"GNOME: caption at {t - g0:.0f} s: {caption!r}; {shot}; powered off "
               f"{off - g0:.1f} s after the login", flush=True)
+
+    def test_4_a_flood_from_outside_any_session(self):
+        """A user unit of the child's, running while nobody is logged in (lingering), floods the
+        service with large messages: the child's login is guarded all the same, and powered off
+        on time."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        rc, out = parent.sudo(f"loginctl enable-linger {CHILD}")
+        self.assertEqual(rc, 0, out)
+        # Started as the child, in its service manager: no login session of its own.
+        rc, out = parent.sudo(f"-u {CHILD} env XDG_RUNTIME_DIR=/run/user/$(id -u {CHILD}) "
+                              "systemd-run --user --unit=flood python3 /mnt/run/flood.py large 4 "
+                              "call")
+        self.assertEqual(rc, 0, out)
+        f0, _ = self.journal.wait(r"flood\.py\[\d+\]: flooding|python3\[\d+\]: flooding")
+        parent.logout()
+        child = Shell(self.machine, 1, CHILD)
+        t0, session = self.new_session(CHILD, after=f0)
+        _, left = self.guarded(session, after=t0)
+        self.assertGreaterEqual(left, START_SECONDS - SLACK,
+                                f"the service gave the child's login {left} s")
+        rc, out = child.run("systemctl --user is-active flood")
+        self.assertEqual(out, "active", "the flood was not running at the login")
+        off = self.powered_off(t0, "the child's login while its user unit floods")
+        print(f"flood from outside any session: powered off {off - t0:.1f} s after the login",
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace morvaline::sys {
+
+// A login session as systemd-logind knows it.
+struct LoginSession {
+    QString id;
+    uint uid = 0;
+    QString user;
+    // "user" for the sessions a person uses; logind 256 and later also keeps a "manager"
+    // session for each user's service manager, and greeters have their own classes.
+    QString sessionClass;
+    // When logind opened it, on the monotonic clock (microseconds); 0 when it did not say.
+    quint64 startedUs = 0;
+
+    bool personal() const { return sessionClass.isEmpty() || sessionClass == u"user"; }
+};
+
+}  // namespace morvaline::sys
