@@ -134,6 +134,13 @@ class BootedDebian(unittest.TestCase):
                                  after=after)
         return t, int(m.group(1))
 
+    def full_deadline(self, left):
+        """A login's whole deadline, counted from logind's time of the login: the service's
+        first word of it may come a moment later."""
+        self.assertLessEqual(left, START_SECONDS)
+        self.assertGreaterEqual(left, START_SECONDS - SLACK,
+                                f"the service gave the child's login {left} s")
+
     def caption(self, n, after):
         """The child's script's n-th reading of the window's caption: (guest time, caption,
         the deadline's seconds it shows)."""
@@ -188,7 +195,7 @@ class BootedDebian(unittest.TestCase):
         child = Shell(self.machine, 1, CHILD)
         t0, first = self.new_session(CHILD)
         _, left = self.guarded(first)
-        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        self.full_deadline(left)
         rc, service_pid = child.run("pgrep -x morvalined")
         tries = [
             ("kill -KILL $(pgrep -x morvalined)", r"Operation not permitted"),
@@ -236,7 +243,7 @@ class BootedDebian(unittest.TestCase):
 
         g0, first = self.new_session(CHILD)
         _, left = self.guarded(first)
-        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        self.full_deadline(left)
         t, caption, shown = self.caption(1, after=g0)
         shot = self.machine.screenshot("child-window")
         self.assertLessEqual(abs(shown - (START_SECONDS - (t - g0))), SLACK + 2,
@@ -280,7 +287,7 @@ class BootedDebian(unittest.TestCase):
         self.assertEqual(rc, 0, out)
         g0, first = self.new_session(CHILD)
         _, left = self.guarded(first)
-        self.assertEqual(left, START_SECONDS, f"the service gave the child's login {left} s")
+        self.full_deadline(left)
         self.journal.wait(r"Started app-gnome-morvaline-\d+\.scope", after=g0)
         t, caption, shown = self.caption(1, after=g0)
         self.assertLessEqual(abs(shown - (START_SECONDS - (t - g0))), SLACK + 2,
@@ -299,6 +306,11 @@ class BootedDebian(unittest.TestCase):
         parent = Shell(self.machine, 1, PARENT)
         rc, out = parent.sudo(f"loginctl enable-linger {CHILD}")
         self.assertEqual(rc, 0, out)
+        # The child's service manager, started for the lingering user.
+        rc, out = parent.run(f"for i in $(seq 300); do systemctl is-active -q "
+                             f"user@$(id -u {CHILD}).service && break; sleep 1; done; "
+                             f"systemctl is-active user@$(id -u {CHILD}).service")
+        self.assertEqual(out, "active", "the child's service manager did not start")
         # Started as the child, in its service manager: no login session of its own.
         rc, out = parent.sudo(f"-u {CHILD} env XDG_RUNTIME_DIR=/run/user/$(id -u {CHILD}) "
                               "systemd-run --user --unit=flood python3 /mnt/run/flood.py large 4 "
@@ -309,8 +321,7 @@ class BootedDebian(unittest.TestCase):
         child = Shell(self.machine, 1, CHILD)
         t0, session = self.new_session(CHILD, after=f0)
         _, left = self.guarded(session, after=t0)
-        self.assertGreaterEqual(left, START_SECONDS - SLACK,
-                                f"the service gave the child's login {left} s")
+        self.full_deadline(left)
         rc, out = child.run("systemctl --user is-active flood")
         self.assertEqual(out, "active", "the flood was not running at the login")
         off = self.powered_off(t0, "the child's login while its user unit floods")
