@@ -172,11 +172,12 @@ void GuardService::lookAtSessions(bool atStart) {
     QSet<QString> open;
     for (const LoginSession& login : *found) {
         open.insert(login.id);
-        if (addSession(login, atStart) && !atStart)
+        // The record is how sessions come where logind keeps it; asked over the bus, a session
+        // found by the look is one whose signal was lost.
+        if (addSession(login, atStart) && !atStart && !fromRecord)
             qCInfo(lcService).noquote()
-                << QStringLiteral("session %1 of %2 was found by a look at logind's %3")
-                       .arg(login.id, login.user,
-                            fromRecord ? QStringLiteral("record") : QStringLiteral("sessions"));
+                << QStringLiteral("session %1 of %2 was found by a look at logind's sessions")
+                       .arg(login.id, login.user);
     }
     const QStringList known = sessions_.keys();
     for (const QString& id : known) {
