@@ -26,8 +26,8 @@ import rig as harness  # noqa: E402
 import test_window  # noqa: E402
 
 TYPICAL_TRAY_CLIENT_AND_DAEMON_MIB = 96
-# The service's bound under a flood of large messages: its own size, and at most what the bus
-# queues for it (127 MiB) twice over, read and being answered.
+# The service's target under a flood of large messages: its own size, and what the bus queues
+# for it (127 MiB) twice over, read and being answered.
 LARGE_FLOOD_MIB = 320
 
 
@@ -152,8 +152,10 @@ def main():
         waiting = measure(rig.service.pid, seconds)
     finally:
         rig.close()
+    # Each minute the service looks at logind's sessions again (asked over the bus here, where
+    # logind keeps no record): its timer, the call and the answer.
     rows.append(("service wake-ups, no guarded session", f"{idle * 60:.1f} a minute", "",
-                 "<= 1 a minute", idle * 60 <= 1.5))
+                 "<= 5 a minute", idle * 60 <= 5.5))
     rows.append(("service wake-ups, waiting for a child", f"{waiting:.2f} a second", "",
                  "<= 1 a second", waiting <= 1.5))
 

@@ -11,10 +11,9 @@ namespace morvaline::service {
 // thread, QtDBus refuses it ("QSocketNotifier: Socket notifiers cannot be enabled or disabled
 // from another thread") and the connection is never read again: a flood of large messages
 // that once passed the limit left the service deaf. The limit is set where no flood reaches
-// it, so reading never stops: what the bus holds for the service (its queue, 127 MiB, and
-// messages of at most 32 MiB) is taken as fast as it comes, the service's own thread releases
-// each call as soon as it has answered it, and nothing for the service (logind's signals
-// among it) is refused for a full queue.
+// it, so reading never stops and the bus's queue for the service (127 MiB) empties again
+// instead of staying full, refusing logind's signals and answers with the rest. The price:
+// what was read waits in the service's memory until its thread has answered it.
 void KeepReading(QDBusConnection& bus);
 
 }  // namespace morvaline::service
