@@ -31,16 +31,17 @@ public:
 
 }  // namespace
 
-GuardService::GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
-                           sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges,
-                           sys::Power& power, std::function<bool()> backupPowerOff, QObject* parent)
+GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QString stateDir,
+                           const sys::Clock& clock, sys::ClockSetter& clockSetter,
+                           sys::ClockChanges& clockChanges, sys::Power& power,
+                           std::function<bool()> backupPowerOff, QObject* parent)
     : QObject(parent),
       bus_(std::move(bus)),
       stateDir_(std::move(stateDir)),
       clock_(clock),
       power_(power),
-      logind_(bus_),
-      callers_(bus_, logind_),
+      logind_(systemBus),
+      callers_(systemBus, logind_),
       silent_(std::make_unique<SilentBeeper>()),
       clockGuard_(clock, clockSetter, *silent_,
                   [this](const QString& text) { Q_EMIT ClockNotice(text); }),

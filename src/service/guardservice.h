@@ -68,9 +68,13 @@ public:
     static constexpr int kSessionRetryMs = 5 * 1000;
 
     // `backupPowerOff`, when given, is the deadline watch's own way to power off from its
-    // thread while this one is kept busy.
-    GuardService(QDBusConnection bus, QString stateDir, const sys::Clock& clock,
-                 sys::ClockSetter& clockSetter, sys::ClockChanges& clockChanges, sys::Power& power,
+    // thread while this one is kept busy. `systemBus` is where logind and the bus itself are
+    // asked (who calls, which sessions): a connection of the service's own that no caller can
+    // fill, so their answers never wait behind a flood of calls to `bus`, with this thread
+    // waiting for them (the same as `bus` in tests).
+    GuardService(QDBusConnection bus, QDBusConnection systemBus, QString stateDir,
+                 const sys::Clock& clock, sys::ClockSetter& clockSetter,
+                 sys::ClockChanges& clockChanges, sys::Power& power,
                  std::function<bool()> backupPowerOff = {}, QObject* parent = nullptr);
     ~GuardService() override;
 

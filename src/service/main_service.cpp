@@ -67,8 +67,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     service::KeepReading(bus);
+    // Logind, timedated and the bus itself are asked on a connection of the service's own, which
+    // the bus policy keeps every other sender out of: their answers never wait behind a flood of
+    // calls to the service's name while its thread waits for them (it then took in, at the
+    // reading thread's pace, more than a gigabyte of the flood).
+    QDBusConnection systemBus =
+        QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("system-side"));
+    service::KeepReading(systemBus);
+    if (const auto side = systemBus.interface()->registerService(
+            QLatin1String(protocol::kSystemSideName), QDBusConnectionInterface::DontQueueService,
+            QDBusConnectionInterface::DontAllowReplacement);
+        !side.isValid() || side.value() != QDBusConnectionInterface::ServiceRegistered) {
+        err << "morvalined: cannot own " << protocol::kSystemSideName << ": "
+            << side.error().message() << Qt::endl;
+        return 1;
+    }
     sys::LinuxClock linuxClock;
-    sys::LinuxClockSetter linuxSetter(bus, &sys::SetRealtimeClock);
+    sys::LinuxClockSetter linuxSetter(systemBus, &sys::SetRealtimeClock);
     std::unique_ptr<sys::ClockWatch> clockWatch;
     std::unique_ptr<sys::TrialClock> ownClock;
     if (parser.isSet(trialClock))
@@ -79,13 +94,13 @@ int main(int argc, char** argv) {
     sys::ClockSetter& setter = ownClock ? static_cast<sys::ClockSetter&>(*ownClock) : linuxSetter;
     sys::ClockChanges& changes =
         ownClock ? static_cast<sys::ClockChanges&>(*ownClock) : *clockWatch;
-    sys::LinuxPower power(bus);
+    sys::LinuxPower power(systemBus);
     // The deadline watch's own connection: its power-off does not queue behind the calls
     // that keep the service's thread busy.
     sys::LinuxPower watchPower(
         QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("watch")));
     service::GuardService guardService(
-        bus, paths.stateDir, clock, setter, changes, power,
+        bus, systemBus, paths.stateDir, clock, setter, changes, power,
         [&watchPower] { return watchPower.requestForcedShutdown(); });
     // Where systemd runs, sessions come from logind's record, which no bus traffic can hide.
     sys::LoginRecord loginRecord;

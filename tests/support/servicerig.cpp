@@ -84,9 +84,9 @@ ServiceRig::ServiceRig(const QString& folder, const sys::Platform& platform)
     login.registerService(QStringLiteral("org.freedesktop.login1"));
 
     QDBusConnection serviceBus = bus_.connect(serviceName_);
-    service_ = std::make_unique<service::GuardService>(serviceBus, QFileInfo(folder).absolutePath(),
-                                                       platform.clock, platform.clockSetter,
-                                                       platform.clockChanges, platform.power);
+    service_ = std::make_unique<service::GuardService>(
+        serviceBus, serviceBus, QFileInfo(folder).absolutePath(), platform.clock,
+        platform.clockSetter, platform.clockChanges, platform.power);
     serviceBus.registerObject(QLatin1String(guard::kObjectPath), service_.get(),
                               QDBusConnection::ExportAdaptors);
     serviceBus.registerService(QLatin1String(guard::kServiceName));
