@@ -78,7 +78,6 @@ std::optional<QList<LoginSession>> LoginRecord::sessions() const {
     for (int i = 0; i < count; ++i) {
         CString id(ids[i]);
         uid_t uid = 0;
-        char* cls = nullptr;
         // A session that ended between the list and the look is left out.
         if (sd_session_get_uid(id.get(), &uid) < 0)
             continue;
@@ -86,10 +85,8 @@ std::optional<QList<LoginSession>> LoginRecord::sessions() const {
         s.id = QString::fromLatin1(id.get());
         s.uid = uid;
         s.user = UserName(uid);
-        if (sd_session_get_class(id.get(), &cls) >= 0) {
-            s.sessionClass = QString::fromLatin1(cls);
-            std::free(cls);
-        }
+        if (char* cls = nullptr; sd_session_get_class(id.get(), &cls) >= 0)
+            s.sessionClass = QString::fromLatin1(CString(cls).get());
         s.startedUs = StartedUs(id.get());
         if (!s.user.isEmpty())
             result.append(s);
