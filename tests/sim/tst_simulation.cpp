@@ -18,7 +18,9 @@
 #include "ui/windows/form3.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +68,10 @@ public:
 
     // How much of each kind happened, to see that the days were eventful.
     std::map<QString, int> stats;
+
+    // Every state the settings file passed through, as a digest: the same seed must leave the
+    // same files behind, whatever is built beneath the windows.
+    QByteArray filesDigest() const { return files_.result().toHex(); }
 
     void runDays(int days) {
         const QDate last = fake_.clock.localNow().date().addDays(days);
@@ -131,8 +137,20 @@ private:
         return store.table[slot];
     }
 
+    void recordFile() {
+        QFile file(QDir(folder_).filePath(QString::fromLatin1(kSettingsFileName)));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        if (bytes == lastFile_)
+            return;
+        lastFile_ = bytes;
+        files_.addData(bytes);
+    }
+
     // The checks made after every step.
     void checkInvariants() {
+        recordFile();
         if (fileSlot(Password) != kParent)
             fail(QStringLiteral("the file's password is no longer the parent's"));
         for (const auto& [epoch, played] : played_) {
@@ -401,7 +419,23 @@ private:
     std::map<int, int> runsWithPlay_;
     bool playedThisRun_ = false;
     const bool trace_ = qEnvironmentVariableIsSet("SIM_TRACE");
+    QCryptographicHash files_{QCryptographicHash::Sha256};
+    QByteArray lastFile_;
 };
+
+// The states each seed's settings file went through in 60 days (a digest's first 16 hex
+// digits), as the guard wrote them before the week file came: without one, the files stay the
+// same byte for byte.
+// clang-format off
+const std::map<quint32, QByteArray> kFilesInProcess = {
+    {1000, "d968095dc38fb5df"}, {1001, "c781164dae9ee445"}, {1002, "e915b7ce2dfa5058"},
+    {1003, "0aaba392745ceb1a"}, {1004, "2bcdc8bed7b61929"}, {1005, "2d13a14e40c30dbb"},
+    {1006, "047dc4bdd8f088a0"}, {1007, "66487fc58e91dfe0"}};
+const std::map<quint32, QByteArray> kFilesWithService = {
+    {1000, "c5295abd8a2e5cf8"}, {1001, "975dce1e58ff620c"}, {1002, "4980ce388513b299"},
+    {1003, "b213d79d213c8559"}, {1004, "16c76969c563c6d8"}, {1005, "dee1ef1f7185da78"},
+    {1006, "79a2a2e2ce97a64e"}, {1007, "2d713a8aaa480ecf"}};
+// clang-format on
 
 int EnvInt(const char* name, int fallback) {
     bool ok = false;
@@ -445,7 +479,12 @@ void TestSimulation::days() {
             counts << QStringLiteral("%1 %2").arg(n).arg(what);
             total[what] += n;
         }
-        qInfo("seed %u, %d days: %s", seed, days, qPrintable(counts.join(u", ")));
+        const QByteArray files = world.filesDigest().left(16);
+        qInfo("seed %u, %d days: %s; files %s", seed, days, qPrintable(counts.join(u", ")),
+              files.constData());
+        const auto& known = TestingWithService() ? kFilesWithService : kFilesInProcess;
+        if (const auto it = known.find(seed); it != known.end() && days == 60)
+            QCOMPARE(files, it->second);
         // Days that tried every path: play, pauses, the guard ending sessions, the session
         // ending under it, power cuts in play.
         if (days >= 30) {
