@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
         auto* text = new morvaline::ui::PanelTextBox(&window);
         text->setFont(morvaline::ui::TimesFont(12));
         text->setGeometry(16, 40, 401, 369);
-        text->setText(morvaline::ui::ComposePanelText(
-            morvaline::AccessResult{true, QStringLiteral(" 2h  0m  0s")},
-            morvaline::SettingsTable::Defaults(), QStringLiteral("\r\n")));
+        morvaline::AccessResult access;
+        access.Allowed = true;
+        access.RemainingText = QStringLiteral(" 2h  0m  0s");
+        text->setText(morvaline::ui::ComposePanelText(access, morvaline::SettingsTable::Defaults(),
+                                                      QStringLiteral("\r\n")));
     }
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &window, [&window] {

@@ -3,6 +3,7 @@
 #include "system/systemcontrol.h"
 #include "timerules/logging.h"
 
+#include <QDir>
 #include <QTextStream>
 
 namespace morvaline::guard {
@@ -21,6 +22,7 @@ LocalGuard::LocalGuard(SettingsStore& store, sys::Platform platform, const QStri
 }
 
 bool LocalGuard::load() {
+    week_.setPath(QDir(platform_.settingsFolder).filePath(QLatin1String(kWeekFileName)));
     return store_.EnsureSettingsFile(platform_.settingsFolder) && store_.LoadSettings();
 }
 
@@ -29,7 +31,11 @@ bool LocalGuard::firstUse() const {
 }
 
 AccessResult LocalGuard::access() {
-    const AccessResult result = CheckAccess(store_.table, platform_.clock);
+    // The parent's edits of the week count from the next look on.
+    if (week_.refresh() == WeekFile::Change::Refused)
+        qCWarning(lcRules).noquote() << week_.path() << "refused," << week_.fault()
+                                     << "- the last good rules stay";
+    const AccessResult result = LookAtDay(store_.table, week_.rules(), platform_.clock);
     if (result.NewDay)
         saveOrReport();
     return result;

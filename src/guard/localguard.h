@@ -2,6 +2,7 @@
 
 #include "guardrules.h"
 #include "settings/settingsstore.h"
+#include "settings/weekfile.h"
 #include "system/platform.h"
 #include "timerules/clockguard.h"
 #include "timerules/playaccount.h"
@@ -56,6 +57,7 @@ private:
     const std::function<void()>& processEvents_;
     ClockGuard clockGuard_;
     PlayAccount account_;
+    WeekFile week_;
 };
 
 }  // namespace morvaline::guard

@@ -113,7 +113,7 @@ AccessResult ServiceGuard::access() {
         playTick();
     // The same rule as the service's, on what it last told: the time of day moves it, and a
     // new day refills this copy as the service refills its own at midnight.
-    return CheckAccess(table_, clock_);
+    return LookAtDay(table_, state_.week, clock_);
 }
 
 bool ServiceGuard::startPlay() {

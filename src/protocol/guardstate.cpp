@@ -1,8 +1,58 @@
 #include "guardstate.h"
 
+#include <QDBusArgument>
+
 namespace morvaline::protocol {
 
 namespace {
+
+// The week on the bus: for each weekday from Monday, -1 for none, or the duration, the number
+// of intervals and each one's start and end (seconds).
+QList<int> WeekNumbers(const WeekRules& week) {
+    QList<int> numbers;
+    for (const auto& day : week.days) {
+        if (!day) {
+            numbers << -1;
+            continue;
+        }
+        numbers << day->durationSeconds << int(day->intervals.size());
+        for (const PlayInterval& interval : day->intervals)
+            numbers << interval.from << interval.to;
+    }
+    return numbers;
+}
+
+// A list that is not such a week gives none.
+WeekRules WeekOf(const QList<int>& numbers) {
+    constexpr int kDaySeconds = 24 * 3600;
+    WeekRules week;
+    qsizetype at = 0;
+    const auto next = [&](int low, int high) -> std::optional<int> {
+        if (at >= numbers.size() || numbers[at] < low || numbers[at] > high)
+            return std::nullopt;
+        return numbers[at++];
+    };
+    for (auto& day : week.days) {
+        const auto duration = next(-1, kDaySeconds);
+        if (!duration)
+            return {};
+        if (*duration < 0)
+            continue;
+        const auto count = next(0, 16);
+        if (!count)
+            return {};
+        DayRule rule{*duration, {}};
+        for (int i = 0; i < *count; ++i) {
+            const auto from = next(0, kDaySeconds);
+            const auto to = from ? next(0, kDaySeconds) : std::nullopt;
+            if (!to)
+                return {};
+            rule.intervals.append(PlayInterval{*from, *to});
+        }
+        day = rule;
+    }
+    return at == numbers.size() ? week : WeekRules();
+}
 
 // Each field with its key, for both directions.
 template <typename State, typename Visit>
@@ -26,6 +76,13 @@ void Fields(State& s, Visit&& visit) {
     visit("autoStart", s.autoStart);
 }
 
+QList<int> IntList(const QVariant& v) {
+    // Over the bus an array comes as the bus's own argument; in this process as the list.
+    if (v.userType() == qMetaTypeId<QDBusArgument>())
+        return qdbus_cast<QList<int>>(v);
+    return v.value<QList<int>>();
+}
+
 }  // namespace
 
 QVariantMap GuardState::toMap() const {
@@ -35,6 +92,8 @@ QVariantMap GuardState::toMap() const {
     Fields(*this, [&map](const char* key, const auto& value) {
         map.insert(QLatin1String(key), QVariant::fromValue(value));
     });
+    if (!week.empty())
+        map.insert(QStringLiteral("week"), QVariant::fromValue(WeekNumbers(week)));
     return map;
 }
 
@@ -46,6 +105,7 @@ GuardState GuardState::fromMap(const QVariantMap& map) {
         if (v.canConvert<T>() && v.isValid())
             value = v.value<T>();
     });
+    s.week = WeekOf(IntList(map.value(QStringLiteral("week"))));
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/dayrule.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -28,6 +30,9 @@ struct GuardState {
     QString lastDate;
     bool clockLock = false;
     bool autoStart = false;
+    // The family's week in force, so that a window shows today's rule and opens a new day as
+    // the service does.
+    WeekRules week;
 
     QVariantMap toMap() const;
     // Keys missing or of another type keep their defaults.

@@ -11,7 +11,11 @@
 namespace morvaline::service {
 
 UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
-    : QObject(parent), user_(std::move(user)), folder_(std::move(folder)), clock_(clock) {
+    : QObject(parent),
+      user_(std::move(user)),
+      folder_(std::move(folder)),
+      clock_(clock),
+      week_(QDir(folder_).filePath(QLatin1String(kWeekFileName))) {
     saveTimer_.setInterval(PlayAccount::kSaveEveryMs);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
 }
@@ -36,16 +40,35 @@ bool UserAccount::guarded() const {
     return IsOn(store_.table[AutoStart]);
 }
 
+const WeekRules& UserAccount::week() {
+    switch (week_.refresh()) {
+    case WeekFile::Change::Taken:
+        qCInfo(lcService).noquote() << user_ << ": the week of" << week_.path() << "is in force";
+        break;
+    case WeekFile::Change::Refused:
+        qCWarning(lcService).noquote() << user_ << ":" << week_.path() << "refused," << week_.fault()
+                                       << "- the last good rules stay";
+        break;
+    case WeekFile::Change::Removed:
+        qCInfo(lcService).noquote() << user_ << ": no week file, every day is the settings' day";
+        break;
+    case WeekFile::Change::None:
+        break;
+    }
+    return week_.rules();
+}
+
 AccessResult UserAccount::access() {
     account_.count(clock_.monotonicMs());
+    const WeekRules& week = this->week();
     if (playing()) {
         // A running period belongs to the day it began on: the next day's account opens when
         // it ends, at the next check, as in the window's own rules. Looked at on a copy, so a
         // midnight during play neither refills nor dates the account.
         SettingsTable unchanged = store_.table;
-        return CheckAccess(unchanged, clock_);
+        return LookAtDay(unchanged, week, clock_);
     }
-    const AccessResult result = CheckAccess(store_.table, clock_);
+    const AccessResult result = LookAtDay(store_.table, week, clock_);
     if (result.NewDay)
         save();
     return result;

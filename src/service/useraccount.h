@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settingsstore.h"
+#include "settings/weekfile.h"
 #include "system/clock.h"
 #include "timerules/checkaccess.h"
 #include "timerules/playaccount.h"
@@ -29,7 +30,10 @@ public:
     // Guarded sessions: the parent's autostart switch on.
     bool guarded() const;
 
+    // Whether play may start now by today's rule; the week file is looked at again first.
     AccessResult access();
+    // The family's week in force (empty: the design's day every day).
+    const WeekRules& week();
     bool playing() const { return account_.playing(); }
     // Starts a play period if play is allowed now.
     bool startPlay();
@@ -55,6 +59,7 @@ private:
     QString folder_;
     const sys::Clock& clock_;
     SettingsStore store_;
+    WeekFile week_;
     PlayAccount account_{store_.table};
     struct FileStamp {
         QDateTime modified;

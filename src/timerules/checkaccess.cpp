@@ -85,34 +85,79 @@ ClockValue ClockSlot(const SettingsTable& table, Slot slot) {
     return *ReadClockText(DefaultSlot(slot));
 }
 
+std::optional<QDate> StoredDay(const QString& text) {
+    // The separator read back is the one written; any will do for the date.
+    const auto normal = NormalizeDayText(text, QStringLiteral("."));
+    if (!normal)
+        return std::nullopt;
+    const int yy = normal->mid(6, 2).toInt();
+    return QDate(yy < 30 ? 2000 + yy : 1900 + yy, normal->mid(3, 2).toInt(),
+                 normal->left(2).toInt());
+}
+
 }  // namespace
 
-AccessResult CheckAccess(SettingsTable& table, const sys::Clock& clock) {
+bool SameDayText(const QDate& a, const QDate& b) {
+    return a.day() == b.day() && a.month() == b.month() && a.year() % 100 == b.year() % 100;
+}
+
+DayRule DesignDay(const SettingsTable& table) {
+    return DayRule{ClockSlot(table, DailyDuration).totalSeconds(),
+                   {PlayInterval{ClockSlot(table, AllowedFrom).totalSeconds(),
+                                 ClockSlot(table, AllowedTo).totalSeconds()}}};
+}
+
+DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date) {
+    if (const auto& own = week.on(date))
+        return *own;
+    return DesignDay(table);
+}
+
+bool InsideInterval(const DayRule& rule, int secondOfDay) {
+    for (const PlayInterval& interval : rule.intervals) {
+        if (secondOfDay > interval.from && secondOfDay < interval.to)
+            return true;
+    }
+    return false;
+}
+
+DayAccount ReadAccount(const SettingsTable& table) {
+    // The defaults are read only for a slot that is not in its form: this runs on every mouse
+    // move over the main window.
+    auto day = StoredDay(table[LastDate]);
+    if (!day)
+        day = StoredDay(DefaultSlot(LastDate));
+    auto left = ReadSeconds(table[RemainingToday]);
+    if (!left)
+        left = ReadSeconds(DefaultSlot(RemainingToday));
+    return DayAccount{*day, *left};
+}
+
+AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const QDateTime& now) {
+    AccessResult result;
+    result.Today = today;
+    result.Account = account;
+    result.NewDay = !SameDayText(account.day, now.date());
+    if (result.NewDay)
+        result.Account = DayAccount{now.date(), today.durationSeconds};
+    const QTime time = now.time();
+    const int second = time.hour() * 3600 + time.minute() * 60 + time.second();
+    result.Allowed = InsideInterval(today, second) && result.Account.secondsLeft > 0;
+    result.RemainingText = FormatRemaining(result.Account.secondsLeft);
+    return result;
+}
+
+AccessResult LookAtDay(SettingsTable& table, const WeekRules& week, const sys::Clock& clock) {
     const QDateTime now = clock.localNow();
     const QString separator = clock.dateSeparator();
-    const QString today = DayText(now.date(), separator);
-    // The defaults are read only for a slot that is not in its form: this runs on every
-    // mouse move over the main window.
-    auto stored = NormalizeDayText(table[LastDate], separator);
-    if (!stored)
-        stored = NormalizeDayText(DefaultSlot(LastDate), separator);
-
-    const bool newDay = today != *stored;
-    if (newDay) {
-        table[RemainingToday] = QString::number(ClockSlot(table, DailyDuration).totalSeconds());
-        table[LastDate] = today;
+    AccessResult result =
+        CheckAccess(RuleOfDay(table, week, now.date()), ReadAccount(table), now);
+    result.FromWeek = week.on(now.date()).has_value();
+    if (result.NewDay) {
+        table[RemainingToday] = QString::number(result.Account.secondsLeft);
+        table[LastDate] = DayText(now.date(), separator);
     }
-
-    const QTime time = now.time();
-    const int nowSeconds = time.hour() * 3600 + time.minute() * 60 + time.second();
-    const int from = ClockSlot(table, AllowedFrom).totalSeconds();
-    const int to = ClockSlot(table, AllowedTo).totalSeconds();
-    auto remaining = ReadSeconds(table[RemainingToday]);
-    if (!remaining)
-        remaining = ReadSeconds(DefaultSlot(RemainingToday));
-
-    return AccessResult{nowSeconds > from && nowSeconds<to&& * remaining> 0,
-                        FormatRemaining(*remaining), newDay};
+    return result;
 }
 
 }  // namespace morvaline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/dayrule.h"
 #include "settings/settingstable.h"
 #include "system/clock.h"
 
@@ -13,9 +14,14 @@ namespace morvaline {
 struct AccessResult {
     bool Allowed = false;
     QString RemainingText;
-    // The first look of a new day: RemainingToday was refilled and LastDate moved on; the
-    // table's owner saves it.
+    // The first look of a new day: the account was refilled with the day's duration and moved
+    // to the new day; its owner saves it.
     bool NewDay = false;
+    // The account as it stands after this look.
+    DayAccount Account;
+    // The day's rule, and whether it is the week's own (not the design's day).
+    DayRule Today;
+    bool FromWeek = false;
 };
 
 // "dd<sep>MM<sep>yy".
@@ -31,9 +37,25 @@ std::optional<qint64> ReadSeconds(const QString& text);
 // Hours, minutes and seconds, each with a leading blank or minus: " 1h  15m  0s".
 QString FormatRemaining(qint64 seconds);
 
-// Whether play may start now, and the play time left today. On the first call of a new day
-// refills RemainingToday from DailyDuration and records the day in LastDate (and says so);
-// it saves nothing. Slots that are not in their form are used as their defaults.
-AccessResult CheckAccess(SettingsTable& table, const sys::Clock& clock);
+// Two days are the same when their day texts are: the stored year has two digits.
+bool SameDayText(const QDate& a, const QDate& b);
+
+// The design's day as the settings hold it; slots not in their form count as their defaults.
+DayRule DesignDay(const SettingsTable& table);
+// The rule of `date`: the week's own for its weekday, the design's day otherwise.
+DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date);
+// Play may start at this second of the day: strictly inside one of the rule's intervals.
+bool InsideInterval(const DayRule& rule, int secondOfDay);
+
+// The account the table holds (LastDate, RemainingToday; not in form: their defaults).
+DayAccount ReadAccount(const SettingsTable& table);
+
+// Whether play may start at `now` by the day's rule, and the play time left. On a day other
+// than the account's, the account opens anew with the day's duration (NewDay).
+AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const QDateTime& now);
+
+// CheckAccess on the settings and the week: on the first look of a new day RemainingToday is
+// refilled and LastDate moved on in the table (which is said); nothing is saved.
+AccessResult LookAtDay(SettingsTable& table, const WeekRules& week, const sys::Clock& clock);
 
 }  // namespace morvaline

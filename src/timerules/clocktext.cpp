@@ -38,4 +38,11 @@ IntervalCheck CheckInterval(const QString& from, const QString& to, const QStrin
     return IntervalCheck{start < end, start + length <= end};
 }
 
+QString ClockText(int seconds) {
+    const int minutes = seconds / 60;
+    return QStringLiteral("%1.%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace morvaline

@@ -19,6 +19,9 @@ struct ClockValue {
 // Empty when the text is not five characters with digits in range at those places.
 std::optional<ClockValue> ReadClockText(const QString& text);
 
+// "HH.MM" for a time of day or a duration in seconds (the seconds beyond whole minutes dropped).
+QString ClockText(int seconds);
+
 // Whole minutes of a five-character clock text whose digits may not be checked yet.
 int ClockMinutes(const QString& text);
 

@@ -96,7 +96,7 @@ void TestCheckAccess::interval() {
     store_.table[AllowedTo] = to;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(CheckAccess(store_.table, clock).Allowed, allowed);
+    QCOMPARE(LookAtDay(store_.table, {}, clock).Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remaining);
 }
 
@@ -138,7 +138,7 @@ void TestCheckAccess::dailyRefill() {
     store_.table[RemainingToday] = remaining;
     const QByteArray fileBefore = ReadAll(store_.SettingsPath());
 
-    const AccessResult result = CheckAccess(store_.table, clock);
+    const AccessResult result = LookAtDay(store_.table, {}, clock);
     QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     const bool refilled = remainingAfter != remaining;
@@ -149,7 +149,7 @@ void TestCheckAccess::dailyRefill() {
 
     // A second call the same day never refills.
     store_.table[RemainingToday] = QStringLiteral("0");
-    const AccessResult again = CheckAccess(store_.table, clock);
+    const AccessResult again = LookAtDay(store_.table, {}, clock);
     QVERIFY(!again.Allowed);
     QVERIFY(!again.NewDay);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("0"));
@@ -178,7 +178,7 @@ void TestCheckAccess::remainingText() {
     FakeClock clock;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(CheckAccess(store_.table, clock).RemainingText, text);
+    QCOMPARE(LookAtDay(store_.table, {}, clock).RemainingText, text);
 }
 
 void TestCheckAccess::malformedSlotsUseDefaults_data() {
@@ -222,7 +222,7 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
     if (slot == DailyDuration)
         store_.table[LastDate] = QStringLiteral("11.12.26");
     store_.table[slot] = text;
-    const AccessResult result = CheckAccess(store_.table, clock);
+    const AccessResult result = LookAtDay(store_.table, {}, clock);
     QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     QVERIFY(result.RemainingText.endsWith(QLatin1Char('s')));
@@ -231,12 +231,12 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
 void TestCheckAccess::dateSeparator() {
     FakeClock clock;
     clock.separator = QStringLiteral("/");
-    QVERIFY(CheckAccess(store_.table, clock).Allowed);
+    QVERIFY(LookAtDay(store_.table, {}, clock).Allowed);
     QCOMPARE(store_.table[LastDate], QStringLiteral("12/12/26"));
     // A day written with another separator is the same day.
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = QStringLiteral("5");
-    CheckAccess(store_.table, clock);
+    LookAtDay(store_.table, {}, clock);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("5"));
 }
 

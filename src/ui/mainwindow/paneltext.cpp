@@ -1,5 +1,6 @@
 #include "paneltext.h"
 
+#include "timerules/clocktext.h"
 #include "ui/common/texts.h"
 
 namespace morvaline::ui {
@@ -7,8 +8,20 @@ namespace morvaline::ui {
 QString ComposePanelText(const AccessResult& access, const SettingsTable& table,
                          const QString& lineBreak) {
     using namespace texts;
-    const QString figures = kIntervalLabel + table[AllowedFrom] + QStringLiteral(" до ") +
-                            table[AllowedTo] + lineBreak + kDurationLabel + table[DailyDuration] +
+    const QString until = QStringLiteral(" до ");
+    QString interval = table[AllowedFrom] + until + table[AllowedTo];
+    QString duration = table[DailyDuration];
+    if (access.FromWeek) {
+        // The week's day in the same words, each of its intervals after the label's "c ".
+        QStringList intervals;
+        for (const PlayInterval& each : access.Today.intervals)
+            intervals << ClockText(each.from) + until + ClockText(each.to);
+        if (intervals.isEmpty())
+            intervals << ClockText(0) + until + ClockText(0);
+        interval = intervals.join(QStringLiteral(", ") + kIntervalLabel.right(2));
+        duration = ClockText(access.Today.durationSeconds);
+    }
+    const QString figures = kIntervalLabel + interval + lineBreak + kDurationLabel + duration +
                             lineBreak + kRemainingLabel + access.RemainingText + lineBreak +
                             lineBreak;
     const QString parents = lineBreak + lineBreak + kParentsHeading + lineBreak + kParentsText;

@@ -1,0 +1,199 @@
+#include "weekfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// Header-only: the reader is one file of this program, and the package needs no library more.
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+#include <string_view>
+
+namespace morvaline {
+
+QString WeekReading::faultText() const {
+    if (line > 0)
+        return QStringLiteral("line %1: %2").arg(line).arg(fault);
+    return fault;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kDayKeys = {"mon", "tue", "wed", "thu",
+                                                       "fri", "sat", "sun"};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Exactly "HH.MM", 00.00 to 23.59: seconds since midnight.
+std::optional<int> ReadHhMm(std::string_view text) {
+    if (text.size() != 5 || text[2] != '.')
+        return std::nullopt;
+    for (const int i : {0, 1, 3, 4}) {
+        if (!IsDigit(text[std::size_t(i)]))
+            return std::nullopt;
+    }
+    const int hours = (text[0] - '0') * 10 + (text[1] - '0');
+    const int minutes = (text[3] - '0') * 10 + (text[4] - '0');
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return (hours * 60 + minutes) * 60;
+}
+
+struct Refusal {
+    int line = 0;
+    QString fault;
+};
+
+int LineOf(const toml::node& node) {
+    return int(node.source().begin.line);
+}
+
+QString Quoted(std::string_view text) {
+    return QLatin1Char('"') + QString::fromUtf8(text.data(), qsizetype(text.size())) +
+           QLatin1Char('"');
+}
+
+std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey, DayRule& day) {
+    const QString dayName = QString::fromLatin1(dayKey.data(), qsizetype(dayKey.size()));
+    bool hasDuration = false;
+    for (const auto& [key, node] : table) {
+        const int line = int(key.source().begin.line);
+        const QString where = dayName +
+                              QLatin1Char('.') + QString::fromUtf8(key.str());
+        if (key.str() == "duration") {
+            const auto* text = node.as_string();
+            const auto seconds = text ? ReadHhMm(text->get()) : std::nullopt;
+            if (!seconds)
+                return Refusal{line, where + QStringLiteral(" must be \"HH.MM\" (00.00 to 23.59)")};
+            day.durationSeconds = *seconds;
+            hasDuration = true;
+        } else if (key.str() == "intervals") {
+            const auto* list = node.as_array();
+            if (!list || list->empty() || list->size() > std::size_t(kMostIntervals))
+                return Refusal{line, where + QStringLiteral(" must list one to %1 intervals")
+                                                 .arg(kMostIntervals)};
+            QList<PlayInterval> intervals;
+            for (const toml::node& item : *list) {
+                const auto* text = item.as_string();
+                const std::string_view value = text ? std::string_view(text->get()) : "";
+                const auto from = value.size() == 11 && value[5] == '-'
+                                      ? ReadHhMm(value.substr(0, 5))
+                                      : std::nullopt;
+                const auto to = from ? ReadHhMm(value.substr(6)) : std::nullopt;
+                const int itemLine = LineOf(item);
+                if (!to)
+                    return Refusal{itemLine, where + QStringLiteral(": ") +
+                                                 (text ? Quoted(value) : QStringLiteral("a value")) +
+                                                 QStringLiteral(" is not \"HH.MM-HH.MM\"")};
+                if (*from >= *to)
+                    return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
+                                                 QStringLiteral(" ends before it begins")};
+                if (!intervals.isEmpty() && intervals.last().to > *from)
+                    return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
+                                                 QStringLiteral(" overlaps or precedes the one "
+                                                                "before it")};
+                intervals.append(PlayInterval{*from, *to});
+            }
+            day.intervals = intervals;
+        } else {
+            return Refusal{line, QStringLiteral("unknown key ") + where};
+        }
+    }
+    const int line = LineOf(table);
+    if (!hasDuration)
+        return Refusal{line, QStringLiteral("[%1] has no duration").arg(dayName)};
+    // A day without play needs no intervals; any other day says when.
+    if (day.intervals.isEmpty() && day.durationSeconds > 0)
+        return Refusal{line, QStringLiteral("[%1] has no intervals").arg(dayName)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+WeekReading DecodeWeek(const QByteArray& bytes) {
+    WeekReading reading;
+    if (bytes.size() > kWeekFileLimit) {
+        reading.fault = QStringLiteral("the file is larger than %1 bytes").arg(kWeekFileLimit);
+        return reading;
+    }
+    toml::parse_result parsed = toml::parse(std::string_view(bytes.constData(), bytes.size()));
+    if (!parsed) {
+        const toml::parse_error& error = parsed.error();
+        reading.line = int(error.source().begin.line);
+        reading.fault = QString::fromUtf8(error.description().data(),
+                                          qsizetype(error.description().size()));
+        return reading;
+    }
+    WeekRules week;
+    for (const auto& [key, node] : parsed.table()) {
+        const int line = int(key.source().begin.line);
+        const auto at = std::find(kDayKeys.begin(), kDayKeys.end(), key.str());
+        if (at == kDayKeys.end()) {
+            reading.line = line;
+            reading.fault = QStringLiteral("unknown day ") + Quoted(key.str()) +
+                            QStringLiteral(" (mon tue wed thu fri sat sun)");
+            return reading;
+        }
+        const auto* table = node.as_table();
+        if (!table) {
+            reading.line = line;
+            reading.fault = Quoted(key.str()) + QStringLiteral(" must be a table: [") +
+                            QString::fromUtf8(key.str()) + QLatin1Char(']');
+            return reading;
+        }
+        DayRule day;
+        if (const auto refusal = ReadDay(*table, key.str(), day)) {
+            reading.line = refusal->line;
+            reading.fault = refusal->fault;
+            return reading;
+        }
+        week.days.at(std::size_t(at - kDayKeys.begin())) = day;
+    }
+    reading.week = week;
+    return reading;
+}
+
+void WeekFile::setPath(const QString& path) {
+    if (path == path_)
+        return;
+    path_ = path;
+    stamp_.reset();
+}
+
+WeekFile::Change WeekFile::refresh() {
+    const QFileInfo info(path_);
+    Stamp stamp;
+    stamp.exists = info.exists();
+    if (stamp.exists) {
+        stamp.modified = info.lastModified();
+        stamp.size = info.size();
+    }
+    if (stamp_ && *stamp_ == stamp)
+        return Change::None;
+    const bool hadWeek = !rules_.empty();
+    stamp_ = stamp;
+    if (!stamp.exists) {
+        rules_ = WeekRules();
+        fault_.clear();
+        return hadWeek ? Change::Removed : Change::None;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fault_ = file.errorString();
+        return Change::Refused;
+    }
+    // Never more than the limit and a byte, whatever the file claims to be.
+    const WeekReading reading = DecodeWeek(file.read(kWeekFileLimit + 1));
+    if (!reading.week) {
+        fault_ = reading.faultText();
+        return Change::Refused;
+    }
+    fault_.clear();
+    rules_ = *reading.week;
+    return Change::Taken;
+}
+
+}  // namespace morvaline

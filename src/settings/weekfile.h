@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dayrule.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace morvaline {
+
+inline constexpr char kWeekFileName[] = "week.toml";
+// A week takes a few hundred bytes; anything much larger is no week the parent wrote.
+inline constexpr qint64 kWeekFileLimit = 4096;
+inline constexpr int kMostIntervals = 4;
+
+// What reading a week file gave: the week, or why the file was refused as a whole and on which
+// line (0 when no line is to blame).
+struct WeekReading {
+    std::optional<WeekRules> week;
+    int line = 0;
+    QString fault;
+
+    // "line N: fault", for the journal and standard error.
+    QString faultText() const;
+};
+
+// Reads the week's TOML strictly: tables mon … sun, each with `duration` ("HH.MM") and
+// `intervals` (one to four "HH.MM-HH.MM", in order, not overlapping; a day without play may
+// leave them out). Anything else refuses the whole file.
+WeekReading DecodeWeek(const QByteArray& bytes);
+
+// The week file beside the settings, looked at again whenever its stamp changes. A file that is
+// refused leaves the last good week in force; a removed file leaves the design's day.
+class WeekFile {
+public:
+    enum class Change { None, Taken, Refused, Removed };
+
+    explicit WeekFile(QString path = {}) : path_(std::move(path)) {}
+
+    const QString& path() const { return path_; }
+    void setPath(const QString& path);
+
+    // Reads the file when it changed since the last look.
+    Change refresh();
+    const WeekRules& rules() const { return rules_; }
+    // Why the file was last refused.
+    const QString& fault() const { return fault_; }
+
+private:
+    struct Stamp {
+        QDateTime modified;
+        qint64 size = -1;
+        bool exists = false;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    QString path_;
+    std::optional<Stamp> stamp_;
+    WeekRules rules_;
+    QString fault_;
+};
+
+}  // namespace morvaline

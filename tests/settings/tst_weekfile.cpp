@@ -1,0 +1,138 @@
+// The family's week file: what it says, and every way a broken one is refused whole, with the
+// line to blame and the last good week kept.
+#include "settings/weekfile.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace morvaline;
+using morvaline::test::WriteAll;
+
+namespace {
+
+constexpr int H = 3600;
+constexpr int M = 60;
+
+const QByteArray kFamilyWeek = R"(# one table per weekday
+[mon]
+duration = "01.00"
+intervals = ["15.30-18.00"]
+[sat]
+duration = "02.30"
+intervals = ["09.00-12.00", "15.00-20.00"]
+[sun]
+duration = "00.00"
+)";
+
+}  // namespace
+
+class TestWeekFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void familyWeek();
+    void refused_data();
+    void refused();
+    void lastGoodStays();
+};
+
+void TestWeekFile::familyWeek() {
+    const WeekReading reading = DecodeWeek(kFamilyWeek);
+    QVERIFY2(reading.week, qPrintable(reading.faultText()));
+    const WeekRules& week = *reading.week;
+    QCOMPARE(week.days[0], (DayRule{1 * H, {{15 * H + 30 * M, 18 * H}}}));
+    QCOMPARE(week.days[5], (DayRule{2 * H + 30 * M, {{9 * H, 12 * H}, {15 * H, 20 * H}}}));
+    QCOMPARE(week.days[6], (DayRule{0, {}}));
+    for (const int free : {1, 2, 3, 4})
+        QVERIFY(!week.days[std::size_t(free)]);
+    // 2026-12-14 is a Monday.
+    QCOMPARE(week.on(QDate(2026, 12, 14)), week.days[0]);
+    QCOMPARE(week.on(QDate(2026, 12, 20)), week.days[6]);
+    // Nothing at all: no week.
+    QVERIFY(DecodeWeek("# nothing yet\n").week->empty());
+}
+
+void TestWeekFile::refused_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("says");
+
+    const QByteArray mon = "[mon]\nduration = \"01.00\"\n";
+    // clang-format off
+    QTest::newRow("unknown day") << QByteArray("[mon]\nduration = \"00.00\"\n[holiday]\nduration = \"00.00\"\n") << 3 << "unknown day \"holiday\"";
+    QTest::newRow("unknown key") << mon + "intervals = [\"15.30-18.00\"]\nbonus = 5\n" << 4 << "unknown key mon.bonus";
+    QTest::newRow("day not a table") << QByteArray("\nmon = \"01.00\"\n") << 2 << "must be a table";
+    QTest::newRow("no duration") << QByteArray("# x\n[tue]\nintervals = [\"15.30-18.00\"]\n") << 2 << "[tue] has no duration";
+    QTest::newRow("play without intervals") << mon << 1 << "[mon] has no intervals";
+    QTest::newRow("duration 24.00") << QByteArray("[mon]\nduration = \"24.00\"\n") << 2 << "mon.duration must be";
+    QTest::newRow("duration 1.30") << QByteArray("[mon]\nduration = \"1.30\"\n") << 2 << "mon.duration must be";
+    QTest::newRow("duration a number") << QByteArray("[mon]\n\nduration = 90\n") << 3 << "mon.duration must be";
+    QTest::newRow("duration HH:MM") << QByteArray("[mon]\nduration = \"01:00\"\n") << 2 << "mon.duration must be";
+    QTest::newRow("no intervals listed") << mon + "intervals = []\n" << 3 << "one to 4 intervals";
+    QTest::newRow("five intervals") << mon + "intervals = [\"01.00-02.00\", \"03.00-04.00\", \"05.00-06.00\", \"07.00-08.00\", \"09.00-10.00\"]\n" << 3 << "one to 4 intervals";
+    QTest::newRow("interval out of form") << mon + "intervals = [\n  \"15.30-18.00\",\n  \"19.00 - 20.00\",\n]\n" << 5 << "\"19.00 - 20.00\" is not";
+    QTest::newRow("interval minutes 60") << mon + "intervals = [\"15.60-18.00\"]\n" << 3 << "is not \"HH.MM-HH.MM\"";
+    QTest::newRow("interval not text") << mon + "intervals = [1530]\n" << 3 << "a value is not";
+    QTest::newRow("interval backwards") << mon + "intervals = [\"18.00-15.30\"]\n" << 3 << "ends before it begins";
+    QTest::newRow("interval empty") << mon + "intervals = [\"15.30-15.30\"]\n" << 3 << "ends before it begins";
+    QTest::newRow("overlapping") << mon + "intervals = [\"09.00-12.00\", \"11.00-13.00\"]\n" << 3 << "overlaps or precedes";
+    QTest::newRow("out of order") << mon + "intervals = [\"15.00-16.00\", \"09.00-12.00\"]\n" << 3 << "overlaps or precedes";
+    QTest::newRow("a day twice") << QByteArray("[mon]\nduration = \"00.00\"\n[mon]\nduration = \"00.00\"\n") << 3 << "";
+    QTest::newRow("a key twice") << QByteArray("[mon]\nduration = \"00.00\"\nduration = \"00.00\"\n") << 3 << "";
+    QTest::newRow("not TOML") << QByteArray("[mon]\nduration: 01.00\n") << 2 << "";
+    QTest::newRow("not UTF-8") << QByteArray("[mon]\nduration = \"\xff\"\n") << 2 << "";
+    QTest::newRow("a nested day") << mon + "intervals = [\"15.30-18.00\"]\n[mon.extra]\nduration = \"01.00\"\n" << 4 << "unknown key mon.extra";
+    QTest::newRow("too large") << QByteArray(kWeekFileLimit + 1, '#') << 0 << "larger than 4096 bytes";
+    // clang-format on
+}
+
+void TestWeekFile::refused() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, says);
+    const WeekReading reading = DecodeWeek(file);
+    QVERIFY(!reading.week);
+    QCOMPARE(reading.line, line);
+    QVERIFY2(reading.faultText().contains(says), qPrintable(reading.faultText()));
+    if (line > 0)
+        QVERIFY(reading.faultText().startsWith(QStringLiteral("line %1: ").arg(line)));
+}
+
+void TestWeekFile::lastGoodStays() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QLatin1String(kWeekFileName));
+    WeekFile week(path);
+    QCOMPARE(week.refresh(), WeekFile::Change::None);  // no file: no week
+    QVERIFY(week.rules().empty());
+
+    WriteAll(path, kFamilyWeek);
+    QCOMPARE(week.refresh(), WeekFile::Change::Taken);
+    const WeekRules good = week.rules();
+    QVERIFY(!good.empty());
+    QCOMPARE(week.refresh(), WeekFile::Change::None);  // unchanged: not read again
+
+    // A broken edit keeps the last good week, never none.
+    WriteAll(path, kFamilyWeek + "[mon]\n");
+    QCOMPARE(week.refresh(), WeekFile::Change::Refused);
+    QVERIFY(week.fault().startsWith(QStringLiteral("line ")));
+    QCOMPARE(week.rules(), good);
+
+    // A file grown past the limit is refused without being read whole.
+    WriteAll(path, QByteArray(1 << 20, '#'));
+    QCOMPARE(week.refresh(), WeekFile::Change::Refused);
+    QCOMPARE(week.rules(), good);
+
+    // Mended, then removed: the week goes with the file.
+    WriteAll(path, "[sun]\nduration = \"00.00\"\n");
+    QCOMPARE(week.refresh(), WeekFile::Change::Taken);
+    QCOMPARE(week.rules().days[6], (DayRule{0, {}}));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(week.refresh(), WeekFile::Change::Removed);
+    QVERIFY(week.rules().empty());
+}
+
+QTEST_GUILESS_MAIN(TestWeekFile)
+#include "tst_weekfile.moc"
