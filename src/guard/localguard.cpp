@@ -33,8 +33,8 @@ bool LocalGuard::firstUse() const {
 AccessResult LocalGuard::access() {
     // The parent's edits of the week count from the next look on.
     if (week_.refresh() == WeekFile::Change::Refused)
-        qCWarning(lcRules).noquote() << week_.path() << "refused," << week_.fault()
-                                     << "- the last good rules stay";
+        qCWarning(lcRules).noquote()
+            << week_.path() << "refused," << week_.fault() << "- the last good rules stay";
     const AccessResult result = LookAtDay(store_.table, week_.rules(), platform_.clock);
     if (result.NewDay)
         saveOrReport();

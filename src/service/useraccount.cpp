@@ -42,18 +42,20 @@ bool UserAccount::guarded() const {
 
 const WeekRules& UserAccount::week() {
     switch (week_.refresh()) {
-    case WeekFile::Change::Taken:
-        qCInfo(lcService).noquote() << user_ << ": the week of" << week_.path() << "is in force";
-        break;
-    case WeekFile::Change::Refused:
-        qCWarning(lcService).noquote() << user_ << ":" << week_.path() << "refused," << week_.fault()
-                                       << "- the last good rules stay";
-        break;
-    case WeekFile::Change::Removed:
-        qCInfo(lcService).noquote() << user_ << ": no week file, every day is the settings' day";
-        break;
-    case WeekFile::Change::None:
-        break;
+        case WeekFile::Change::Taken:
+            qCInfo(lcService).noquote()
+                << user_ << ": the week of" << week_.path() << "is in force";
+            break;
+        case WeekFile::Change::Refused:
+            qCWarning(lcService).noquote() << user_ << ":" << week_.path() << "refused,"
+                                           << week_.fault() << "- the last good rules stay";
+            break;
+        case WeekFile::Change::Removed:
+            qCInfo(lcService).noquote()
+                << user_ << ": no week file, every day is the settings' day";
+            break;
+        case WeekFile::Change::None:
+            break;
     }
     return week_.rules();
 }

@@ -32,7 +32,7 @@ public:
 
     // Whether play may start now by today's rule; the week file is looked at again first.
     AccessResult access();
-    // The family's week in force (empty: the design's day every day).
+    // The family's week in force (empty: the settings' day every day).
     const WeekRules& week();
     bool playing() const { return account_.playing(); }
     // Starts a play period if play is allowed now.

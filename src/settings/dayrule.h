@@ -23,7 +23,7 @@ struct DayRule {
     bool operator==(const DayRule&) const = default;
 };
 
-// The family's week: a weekday without a table of its own keeps the design's day.
+// The family's week: a weekday without a table of its own keeps the settings' day.
 struct WeekRules {
     // Monday first, as Qt::DayOfWeek counts.
     std::array<std::optional<DayRule>, 7> days;

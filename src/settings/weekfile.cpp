@@ -21,7 +21,7 @@ QString WeekReading::faultText() const {
 namespace {
 
 constexpr std::array<std::string_view, 7> kDayKeys = {"mon", "tue", "wed", "thu",
-                                                       "fri", "sat", "sun"};
+                                                      "fri", "sat", "sun"};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -61,8 +61,7 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
     bool hasDuration = false;
     for (const auto& [key, node] : table) {
         const int line = int(key.source().begin.line);
-        const QString where = dayName +
-                              QLatin1Char('.') + QString::fromUtf8(key.str());
+        const QString where = dayName + QLatin1Char('.') + QString::fromUtf8(key.str());
         if (key.str() == "duration") {
             const auto* text = node.as_string();
             const auto seconds = text ? ReadHhMm(text->get()) : std::nullopt;
@@ -73,8 +72,9 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
         } else if (key.str() == "intervals") {
             const auto* list = node.as_array();
             if (!list || list->empty() || list->size() > std::size_t(kMostIntervals))
-                return Refusal{line, where + QStringLiteral(" must list one to %1 intervals")
-                                                 .arg(kMostIntervals)};
+                return Refusal{
+                    line,
+                    where + QStringLiteral(" must list one to %1 intervals").arg(kMostIntervals)};
             QList<PlayInterval> intervals;
             for (const toml::node& item : *list) {
                 const auto* text = item.as_string();
@@ -85,9 +85,10 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
                 const auto to = from ? ReadHhMm(value.substr(6)) : std::nullopt;
                 const int itemLine = LineOf(item);
                 if (!to)
-                    return Refusal{itemLine, where + QStringLiteral(": ") +
-                                                 (text ? Quoted(value) : QStringLiteral("a value")) +
-                                                 QStringLiteral(" is not \"HH.MM-HH.MM\"")};
+                    return Refusal{itemLine,
+                                   where + QStringLiteral(": ") +
+                                       (text ? Quoted(value) : QStringLiteral("a value")) +
+                                       QStringLiteral(" is not \"HH.MM-HH.MM\"")};
                 if (*from >= *to)
                     return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
                                                  QStringLiteral(" ends before it begins")};
@@ -123,8 +124,8 @@ WeekReading DecodeWeek(const QByteArray& bytes) {
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
         reading.line = int(error.source().begin.line);
-        reading.fault = QString::fromUtf8(error.description().data(),
-                                          qsizetype(error.description().size()));
+        reading.fault =
+            QString::fromUtf8(error.description().data(), qsizetype(error.description().size()));
         return reading;
     }
     WeekRules week;

@@ -32,7 +32,7 @@ struct WeekReading {
 WeekReading DecodeWeek(const QByteArray& bytes);
 
 // The week file beside the settings, looked at again whenever its stamp changes. A file that is
-// refused leaves the last good week in force; a removed file leaves the design's day.
+// refused leaves the last good week in force; a removed file leaves the settings' day.
 class WeekFile {
 public:
     enum class Change { None, Taken, Refused, Removed };

@@ -101,7 +101,7 @@ bool SameDayText(const QDate& a, const QDate& b) {
     return a.day() == b.day() && a.month() == b.month() && a.year() % 100 == b.year() % 100;
 }
 
-DayRule DesignDay(const SettingsTable& table) {
+DayRule SettingsDay(const SettingsTable& table) {
     return DayRule{ClockSlot(table, DailyDuration).totalSeconds(),
                    {PlayInterval{ClockSlot(table, AllowedFrom).totalSeconds(),
                                  ClockSlot(table, AllowedTo).totalSeconds()}}};
@@ -110,7 +110,7 @@ DayRule DesignDay(const SettingsTable& table) {
 DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date) {
     if (const auto& own = week.on(date))
         return *own;
-    return DesignDay(table);
+    return SettingsDay(table);
 }
 
 bool InsideInterval(const DayRule& rule, int secondOfDay) {
@@ -150,8 +150,7 @@ AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const 
 AccessResult LookAtDay(SettingsTable& table, const WeekRules& week, const sys::Clock& clock) {
     const QDateTime now = clock.localNow();
     const QString separator = clock.dateSeparator();
-    AccessResult result =
-        CheckAccess(RuleOfDay(table, week, now.date()), ReadAccount(table), now);
+    AccessResult result = CheckAccess(RuleOfDay(table, week, now.date()), ReadAccount(table), now);
     result.FromWeek = week.on(now.date()).has_value();
     if (result.NewDay) {
         table[RemainingToday] = QString::number(result.Account.secondsLeft);

@@ -19,7 +19,7 @@ struct AccessResult {
     bool NewDay = false;
     // The account as it stands after this look.
     DayAccount Account;
-    // The day's rule, and whether it is the week's own (not the design's day).
+    // The day's rule, and whether it is the week's own (not the settings' day).
     DayRule Today;
     bool FromWeek = false;
 };
@@ -40,9 +40,9 @@ QString FormatRemaining(qint64 seconds);
 // Two days are the same when their day texts are: the stored year has two digits.
 bool SameDayText(const QDate& a, const QDate& b);
 
-// The design's day as the settings hold it; slots not in their form count as their defaults.
-DayRule DesignDay(const SettingsTable& table);
-// The rule of `date`: the week's own for its weekday, the design's day otherwise.
+// The settings' day as the settings hold it; slots not in their form count as their defaults.
+DayRule SettingsDay(const SettingsTable& table);
+// The rule of `date`: the week's own for its weekday, the settings' day otherwise.
 DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date);
 // Play may start at this second of the day: strictly inside one of the rule's intervals.
 bool InsideInterval(const DayRule& rule, int secondOfDay);

@@ -2,7 +2,7 @@
 // the fake platform. After every step the promises a parent relies on are checked.
 //
 //   SIM_SEEDS=N   how many seeds to run (default 8, 60 days each)
-//   SIM_SEED=S    replay one seed
+//   SIM_SEED=S    replay one seed (name the row too: tst_simulation "days:with a week file")
 //   SIM_DAYS=D    days per seed
 //
 // With MORVALINE_TEST_RULES=service the guard service keeps the rules, started with each boot of
@@ -44,7 +44,9 @@ struct Failure {
 // on it, started and ended again and again.
 class World {
 public:
-    World(quint32 seed, const QString& folder) : rng_(seed), folder_(folder) {
+    // `withWeek`: the parent also wrote a week file, some weekdays with rules of their own.
+    World(quint32 seed, const QString& folder, bool withWeek = false)
+        : rng_(seed), folder_(folder), withWeek_(withWeek) {
         // Any season: some runs cross the switches to and from summer time.
         fake_.clock.setLocal(QDateTime(QDate(2026, 1, 1).addDays(pick(0, 364)), QTime(8, 0)));
         expectedWall_ = fake_.clock.wall;
@@ -64,6 +66,8 @@ public:
         store.table[DailyDuration] = hhmm(duration);
         store.table[ClockLock] = SwitchText(lock_);
         store.SaveSettings();
+        if (withWeek_)
+            writeWeek();
     }
 
     // How much of each kind happened, to see that the days were eventful.
@@ -80,8 +84,11 @@ public:
             advance(qint64(pick(10, 3 * 60)) * 60 * 1000);
             const QDateTime now = fake_.clock.localNow();
             const int minute = now.time().hour() * 60 + now.time().minute();
-            if ((minute <= fromMinutes_ || minute >= toMinutes_) && pick(0, 9) < 7) {
-                const int target = pick(fromMinutes_ + 1, toMinutes_ - 1);
+            const Day day = dayOf(now.date());
+            if (!day.intervals.isEmpty() && !inside(day, minute * 60) && pick(0, 9) < 7) {
+                const auto [from, to] =
+                    day.intervals[withWeek_ ? pick(0, int(day.intervals.size()) - 1) : 0];
+                const int target = pick(from + 1, to - 1);
                 const QDate day = minute < target ? now.date() : now.date().addDays(1);
                 advance(now.msecsTo(QDateTime(day, QTime(target / 60, target % 60))));
             }
@@ -90,6 +97,58 @@ public:
     }
 
 private:
+    // A day's rule by the world's own reckoning: minutes of the day, play strictly inside.
+    struct Day {
+        int durationSeconds = 0;
+        QList<std::pair<int, int>> intervals;
+    };
+    Day dayOf(const QDate& date) const {
+        if (const auto& own = week_.at(std::size_t(date.dayOfWeek() - 1)))
+            return *own;
+        return Day{durationSeconds_, {{fromMinutes_, toMinutes_}}};
+    }
+    static bool inside(const Day& day, int second) {
+        for (const auto& [from, to] : day.intervals) {
+            if (second > from * 60 && second < to * 60)
+                return true;
+        }
+        return false;
+    }
+    void writeWeek() {
+        static const char* const names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+        QByteArray file;
+        for (int d = 0; d < 7; ++d) {
+            if (pick(0, 9) < 4)
+                continue;  // the settings' day
+            Day day;
+            if (pick(0, 5) > 0) {
+                int at = pick(6 * 60, 10 * 60);
+                for (int n = pick(1, 4); n > 0; --n) {
+                    const int from = at + pick(0, 120);
+                    const int to = from + pick(10, 180);
+                    if (to > 23 * 60 + 59)
+                        break;
+                    day.intervals.append({from, to});
+                    at = to + pick(0, 60);
+                }
+                if (!day.intervals.isEmpty())
+                    day.durationSeconds = pick(1, 90) * 60;
+            }
+            file += QByteArray("[") + names[d] + "]\nduration = \"" +
+                    hhmm(day.durationSeconds / 60).toLatin1() + "\"\n";
+            if (!day.intervals.isEmpty()) {
+                QStringList texts;
+                for (const auto& [from, to] : day.intervals)
+                    texts << QStringLiteral("\"%1-%2\"").arg(hhmm(from), hhmm(to));
+                file += "intervals = [" + texts.join(u", ").toLatin1() + "]\n";
+            }
+            week_.at(std::size_t(d)) = day;
+        }
+        QFile out(QDir(folder_).filePath(QString::fromLatin1(kWeekFileName)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+            fail(QStringLiteral("the week file cannot be written"));
+    }
+
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     static QString hhmm(int minutes) {
         return QStringLiteral("%1.%2")
@@ -156,7 +215,8 @@ private:
         for (const auto& [epoch, played] : played_) {
             // Under a second of each program run's last period is not counted (the file keeps
             // whole seconds), and the last tick may come a quarter second late.
-            const double allowed = durationSeconds_ + lost_[epoch] + runsWithPlay_[epoch] + 1.0;
+            const double allowed =
+                accountSeconds_[epoch] + lost_[epoch] + runsWithPlay_[epoch] + 1.0;
             if (played > allowed)
                 fail(QStringLiteral("account %1 (%2): played %3 s, allowed %4 s")
                          .arg(epoch)
@@ -248,10 +308,11 @@ private:
             return;
         accountDay_ = today;
         ++epoch_;
-        if (table()[RemainingToday] != QString::number(durationSeconds_))
+        accountSeconds_[epoch_] = dayOf(today).durationSeconds;
+        if (table()[RemainingToday] != QString::number(accountSeconds_[epoch_]))
             fail(QStringLiteral("the account of %1 opened with %2 s, not %3 s")
                      .arg(today.toString(Qt::ISODate), table()[RemainingToday])
-                     .arg(durationSeconds_));
+                     .arg(accountSeconds_[epoch_]));
     }
 
     // Whether play must be allowed now by the world's own reckoning: inside the interval it set
@@ -260,13 +321,13 @@ private:
     bool mayPlay() {
         const QTime now = fake_.clock.localNow().time();
         const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
-        const bool inside = s > fromMinutes_ * 60 && s < toMinutes_ * 60;
-        return inside && durationSeconds_ - played_[epoch_] >= 3;
+        return inside(dayOf(fake_.clock.localNow().date()), s) &&
+               accountSeconds_[epoch_] - played_[epoch_] >= 3;
     }
     bool outsideInterval() {
         const QTime now = fake_.clock.localNow().time();
         const int s = now.hour() * 3600 + now.minute() * 60 + now.second();
-        return !(s > fromMinutes_ * 60 && s < toMinutes_ * 60);
+        return !inside(dayOf(fake_.clock.localNow().date()), s);
     }
 
     // The computer goes off: shut down (the service, stopped, saves a running period) or
@@ -308,14 +369,13 @@ private:
                         ++runsWithPlay_[epoch_];
                     }
                     if (outside)
-                        fail(QStringLiteral("play started at %1, outside %2 to %3")
-                                 .arg(fake_.clock.localNow().time().toString(), hhmm(fromMinutes_),
-                                      hhmm(toMinutes_)));
+                        fail(QStringLiteral("play started at %1, outside the day's intervals")
+                                 .arg(fake_.clock.localNow().toString(Qt::ISODate)));
                 } else if (!wasPlaying && must) {
                     fail(QStringLiteral("play refused at %1 with %2 s of %3 s played")
                              .arg(fake_.clock.localNow().time().toString())
                              .arg(played_[epoch_])
-                             .arg(durationSeconds_));
+                             .arg(accountSeconds_[epoch_]));
                 }
             } else if (action < 60) {
                 if (form1_->form3()->playing()) {
@@ -403,6 +463,9 @@ private:
     QTimer* tmrOff_ = nullptr;
     qint64 serviceSavedAt_ = 0;  // the service's last save of a running period
     QList<int> ended_;
+    const bool withWeek_ = false;
+    std::array<std::optional<Day>, 7> week_;
+    std::map<int, int> accountSeconds_;  // what each account opened with
     int durationSeconds_ = 0;
     int fromMinutes_ = 0;
     int toMinutes_ = 0;
@@ -449,17 +512,27 @@ class TestSimulation : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void days_data();
     void days();
 };
 
+void TestSimulation::days_data() {
+    QTest::addColumn<bool>("withWeek");
+    QTest::addColumn<quint32>("firstSeed");
+    QTest::newRow("the settings' day") << false << 1000u;
+    QTest::newRow("with a week file") << true << 2000u;
+}
+
 void TestSimulation::days() {
+    QFETCH(bool, withWeek);
+    QFETCH(quint32, firstSeed);
     const int days = EnvInt("SIM_DAYS", 60);
     QList<quint32> seeds;
     if (qEnvironmentVariableIsSet("SIM_SEED")) {
         seeds << quint32(EnvInt("SIM_SEED", 1));
     } else {
         for (int i = 0; i < EnvInt("SIM_SEEDS", 8); ++i)
-            seeds << quint32(1000 + i);
+            seeds << firstSeed + quint32(i);
     }
     std::map<QString, int> total;
     for (const quint32 seed : seeds) {
@@ -467,7 +540,7 @@ void TestSimulation::days() {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
                                                                        : QDir::tempPath();
         QTemporaryDir dir(base + QStringLiteral("/morvaline-sim-XXXXXX"));
-        World world(seed, dir.path());
+        World world(seed, dir.path(), withWeek);
         try {
             world.runDays(days);
         } catch (const Failure& failure) {
@@ -483,7 +556,7 @@ void TestSimulation::days() {
         qInfo("seed %u, %d days: %s; files %s", seed, days, qPrintable(counts.join(u", ")),
               files.constData());
         const auto& known = TestingWithService() ? kFilesWithService : kFilesInProcess;
-        if (const auto it = known.find(seed); it != known.end() && days == 60)
+        if (const auto it = known.find(seed); it != known.end() && days == 60 && !withWeek)
             QCOMPARE(files, it->second);
         // Days that tried every path: play, pauses, the guard ending sessions, the session
         // ending under it, power cuts in play.

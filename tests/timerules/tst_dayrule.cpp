@@ -69,7 +69,9 @@ void TestDayRule::look_data() {
     QTest::addColumn<QString>("remainingAfter");
     QTest::addColumn<bool>("fromWeek");
 
-    const auto at = [](const QDate& d, int h, int m, int s = 0) { return QDateTime(d, QTime(h, m, s)); };
+    const auto at = [](const QDate& d, int h, int m, int s = 0) {
+        return QDateTime(d, QTime(h, m, s));
+    };
     // clang-format off
     QTest::newRow("weekday's own duration on a new day") << kWeek << at(kMonday, 16, 0) << "13.12.26" << "0" << true << "3600" << true;
     QTest::newRow("first interval, inside") << kWeek << at(kMonday, 7, 0) << "14.12.26" << "100" << true << "100" << true;
@@ -115,9 +117,9 @@ void TestDayRule::look() {
     QCOMPARE(result.Today, RuleOfDay(table, *week.week, now.date()));
     // Without a week every day is the settings' own, whatever the weekday.
     SettingsTable plain = Settings(lastDate, remaining);
-    const AccessResult designDay = LookAtDay(plain, {}, clock);
-    QCOMPARE(designDay.Today, DesignDay(plain));
-    QVERIFY(!designDay.FromWeek);
+    const AccessResult settingsDay = LookAtDay(plain, {}, clock);
+    QCOMPARE(settingsDay.Today, SettingsDay(plain));
+    QVERIFY(!settingsDay.FromWeek);
 }
 
 void TestDayRule::midnight() {

@@ -1,4 +1,5 @@
 #include "expectedtexts.h"
+#include "support/files.h"
 #include "support/startedwindow.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/common/guardstyle.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void playRunsPastTheIntervalsEnd();
     void playGoesOnWhenSavesFail();
     void secondMoveRestartsTheHint();
+    void theWeek_data();
+    void theWeek();
 };
 
 void TestForm1::startUpText_data() {
@@ -458,6 +461,57 @@ void TestForm1::secondMoveRestartsTheHint() {
     QCOMPARE(Parts(s.form1).Text1->text(), kRestartHint);
     QVERIFY2(Parts(s.form1).panel->tmrMsg.remainingTime() > 6000,
              qPrintable(QString::number(Parts(s.form1).panel->tmrMsg.remainingTime())));
+}
+
+namespace {
+
+// The fixture's day, 12 December 2026, is a Saturday.
+const QByteArray kSaturdays =
+    "[sat]\nduration = \"00.45\"\nintervals = [\"09.00-12.00\", \"15.45-16.30\"]\n";
+
+void WriteWeek(GuardFixture& fx, const QByteArray& bytes) {
+    WriteAll(fx.dir.filePath(QStringLiteral("week.toml")), bytes);
+    fx.passMidnight();  // the service's next look
+}
+
+}  // namespace
+
+void TestForm1::theWeek_data() {
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<bool>("allowed");
+    // clang-format off
+    QTest::newRow("inside the settings' interval, not the week's") << QTime(15, 40) << false;
+    QTest::newRow("inside the week's second interval") << QTime(16, 0) << true;
+    QTest::newRow("inside the week's first interval") << QTime(10, 0) << true;
+    QTest::newRow("at the end of the week's interval") << QTime(16, 30) << false;
+    // clang-format on
+}
+
+// A week the parent wrote decides from the next look on, and the panel says today's rule in
+// the same words; a broken edit of it changes nothing.
+void TestForm1::theWeek() {
+    QFETCH(QTime, now);
+    QFETCH(bool, allowed);
+    Started s(QStringLiteral("4500"), now);
+    WriteWeek(s.fx, kSaturdays);
+    QTest::mouseMove(Parts(s.form1).Command2, QPoint(5, 5));
+    QTest::mouseMove(Parts(s.form1).Text1->viewport(), QPoint(20, 20));
+    const QString figures = QString::fromUtf8(
+        "Время, отведённое для игр: c 09.00 до 12.00, c 15.45 до 16.30\r\n"
+        "Ежедневная продолжительность игры: 00.45\r\n"
+        "Неиспользованное на сегодня время:  1h  15m  0s\r\n");
+    QVERIFY2(Parts(s.form1).Text1->text().contains(figures),
+             qPrintable(Parts(s.form1).Text1->text()));
+
+    WriteWeek(s.fx, kSaturdays + "[sun]\nduration = \"25.00\"\n");
+    QTest::mouseMove(Parts(s.form1).Command2, QPoint(5, 5));
+    QTest::mouseMove(Parts(s.form1).Text1->viewport(), QPoint(20, 20));
+    QVERIFY(Parts(s.form1).Text1->text().contains(figures));
+
+    QTest::mouseClick(Parts(s.form1).cmdStartStop, Qt::LeftButton);
+    QCOMPARE(s.form1.form3()->playing(), allowed);
+    // Today's rest is the day's as it opened; the week refills from the next day on.
+    QCOMPARE(s.fx.table()[RemainingToday], QStringLiteral("4500"));
 }
 
 QTEST_MAIN(TestForm1)
