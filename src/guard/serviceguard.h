@@ -3,7 +3,7 @@
 #include "guardrules.h"
 #include "protocol/guardstate.h"
 #include "protocol/names.h"
-#include "system/clock.h"
+#include "timerules/clock.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>

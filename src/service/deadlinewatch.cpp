@@ -1,6 +1,6 @@
 #include "deadlinewatch.h"
 
-#include "system/clock.h"
+#include "timerules/clock.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "settings/settingsstore.h"
 #include "settings/weekfile.h"
-#include "system/clock.h"
+#include "timerules/clock.h"
 #include "timerules/checkaccess.h"
 #include "timerules/playaccount.h"
 

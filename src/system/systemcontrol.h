@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "timerules/clock.h"
 #include "power.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "settings/dayrule.h"
 #include "settings/settingstable.h"
-#include "system/clock.h"
+#include "timerules/clock.h"
 
 #include <QDate>
 #include <QString>

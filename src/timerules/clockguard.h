@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/clock.h"
+#include "timerules/clock.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "warnings.h"
 
-#include "system/clock.h"
+#include "timerules/clock.h"
 #include "texts.h"
 
 #include <array>
