@@ -196,7 +196,7 @@ Form4* Form1::form4() const {
 }
 
 void Form1::Form_Load() {
-    tmrOffTag = QString::number(rules_.deadlineStart());
+    offSeconds_ = rules_.deadlineStart();
     tmrOff.start();
     RefreshPanel(1);
 
@@ -246,11 +246,9 @@ void Form1::enterPlay() {
 }
 
 void Form1::OffTick() {
-    const int left = tmrOffTag.toInt();
-    if (left > 0) {
-        const int next = rules_.deadlineAfterTick(left);
-        tmrOffTag = QString::number(next);
-        ctx_.warnings.deadlineLeft(next);
+    if (offSeconds_ > 0) {
+        offSeconds_ = rules_.deadlineAfterTick(offSeconds_);
+        ctx_.warnings.deadlineLeft(offSeconds_);
         return;
     }
     tmrOff.stop();
@@ -279,11 +277,11 @@ void Form1::updateCaption() {
         return;
     const sys::Clock& clock = ctx_.platform.clock;
     const qint64 second = clock.wallMs() / 1000;
-    if (second == captionSecond_ && tmrOffTag == captionTag_)
+    if (second == captionSecond_ && offSeconds_ == captionOffSeconds_)
         return;
     captionSecond_ = second;
-    captionTag_ = tmrOffTag;
-    setWindowTitle(MainCaption(clock.localNow().time().toString(clock.timeFormat()), tmrOffTag));
+    captionOffSeconds_ = offSeconds_;
+    setWindowTitle(MainCaption(clock.localNow().time().toString(clock.timeFormat()), offTag()));
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -409,7 +407,7 @@ void Form1::SettingsConfirmed() {
     rules_.settingsClosed(true);
     show();
     tmrPasReset.start();
-    tmrOffTag = QString::number(rules_.deadlineStart());
+    offSeconds_ = rules_.deadlineStart();
     tmrOff.start();
 }
 

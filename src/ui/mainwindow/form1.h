@@ -62,7 +62,7 @@ public:
     Form2* OpenSettings(QWidget* owner);
 
     // The forced-shutdown counter as decimal text.
-    QString offTag() const { return tmrOffTag; }
+    QString offTag() const { return QString::number(offSeconds_); }
 
     // The windows this one opened, while they exist (the settings dialog's visibility lets
     // clock changes through).
@@ -122,7 +122,8 @@ private:
     QTimer tmrOff;
     MessagePanel* panel;
 
-    QString tmrOffTag;
+    // The seconds the caption shows until the forced shutdown.
+    int offSeconds_ = 0;
     QPointer<Form2> settingsDialog_;
     Form3* form3_ = nullptr;
     QPointer<Form4> form4_;
@@ -130,7 +131,7 @@ private:
     GuardContext& ctx_;
     guard::GuardRules& rules_;
     qint64 captionSecond_ = -1;
-    QString captionTag_;
+    int captionOffSeconds_ = -1;
 };
 
 // The caption: the clock and the seconds to the forced shutdown.
