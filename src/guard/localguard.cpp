@@ -1,9 +1,7 @@
 #include "localguard.h"
 
 #include "system/systemcontrol.h"
-#include "timerules/logging.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace morvaline::guard {
@@ -17,13 +15,12 @@ LocalGuard::LocalGuard(SettingsStore& store, sys::Platform platform, const QStri
       processEvents_(processEvents),
       clockGuard_(platform.clock, platform.clockSetter, platform.beeper,
                   [this](const QString& text) { Q_EMIT clockNotice(text); }),
-      account_(store.table) {
+      account_(QString(), platform.settingsFolder, store, platform.clock) {
     connect(&platform.clockChanges, &sys::ClockChanges::clockSet, this, &GuardRules::clockSet);
 }
 
 bool LocalGuard::load() {
-    week_.setPath(QDir(platform_.settingsFolder).filePath(QLatin1String(kWeekFileName)));
-    return store_.EnsureSettingsFile(platform_.settingsFolder) && store_.LoadSettings();
+    return account_.load();
 }
 
 bool LocalGuard::firstUse() const {
@@ -31,53 +28,32 @@ bool LocalGuard::firstUse() const {
 }
 
 AccessResult LocalGuard::access() {
-    // The parent's edits of the week count from the next look on.
-    if (week_.refresh() == WeekFile::Change::Refused)
-        qCWarning(lcRules).noquote()
-            << week_.path() << "refused," << week_.fault() << "- the last good rules stay";
-    const AccessResult result = LookAtDay(store_.table, week_.rules(), platform_.clock);
-    if (result.NewDay)
-        saveOrReport();
-    return result;
+    return account_.access();
 }
 
 bool LocalGuard::saveOrReport() {
-    if (store_.SaveSettings())
-        return true;
-    qCWarning(lcRules).noquote() << store_.error();
-    return false;
+    return account_.save();
 }
 
 bool LocalGuard::startPlay() {
-    if (!access().Allowed)
-        return false;
-    account_.start(platform_.clock.monotonicMs());
-    return true;
+    return account_.startPlay();
 }
 
 qint64 LocalGuard::playTick() {
-    const qint64 left = account_.count(platform_.clock.monotonicMs());
-    if (account_.saveDueOnTick())
-        saveOrReport();
-    if (left <= 0) {
-        account_.pause(platform_.clock.monotonicMs());
-        saveOrReport();
-    }
+    const qint64 left = account_.remaining();
+    account_.saveIfDue();
+    if (left <= 0)
+        account_.checkTime();
     return left;
 }
 
 void LocalGuard::savePlay() {
-    if (!account_.playing())
-        return;
-    account_.count(platform_.clock.monotonicMs());
-    saveOrReport();
+    if (account_.playing())
+        account_.save();
 }
 
 void LocalGuard::pausePlay() {
-    if (!account_.playing())
-        return;
-    account_.pause(platform_.clock.monotonicMs());
-    saveOrReport();
+    account_.pausePlay();
 }
 
 void LocalGuard::checkPassword(GateAction, const QString& password, Answer answer) {

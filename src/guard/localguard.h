@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engine/useraccount.h"
 #include "guardrules.h"
 #include "settings/settingsstore.h"
-#include "settings/weekfile.h"
 #include "system/platform.h"
 #include "timerules/clockguard.h"
-#include "timerules/playaccount.h"
 
 #include <functional>
 
@@ -47,8 +46,6 @@ public:
 
     // Saves the table; a failure is told on standard error and the table in memory stays.
     bool saveOrReport();
-    // Ticks until the running account's next save.
-    int ticksToSave() const { return account_.ticksToSave(); }
 
 private:
     SettingsStore& store_;
@@ -56,8 +53,7 @@ private:
     const QString& programPath_;
     const std::function<void()>& processEvents_;
     ClockGuard clockGuard_;
-    PlayAccount account_;
-    WeekFile week_;
+    engine::UserAccount account_;
 };
 
 }  // namespace morvaline::guard

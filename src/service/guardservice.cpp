@@ -8,7 +8,7 @@
 #include "system/power.h"
 #include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
-#include "useraccount.h"
+#include "engine/useraccount.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>

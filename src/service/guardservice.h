@@ -29,9 +29,13 @@ class ClockSetter;
 class Power;
 }  // namespace morvaline::sys
 
+namespace morvaline::engine {
+class UserAccount;
+}
+
 namespace morvaline::service {
 
-class UserAccount;
+using engine::UserAccount;
 
 using protocol::kObjectPath;
 using protocol::kServiceName;

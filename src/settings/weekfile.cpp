@@ -112,12 +112,39 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
     return std::nullopt;
 }
 
+// The week is ASCII; comments may be in any language. toml++ 3.3 reaches an unreachable point
+// on some characters beyond ASCII, so they never get to it: outside a comment they refuse the
+// file, inside one they become blanks (comments mean nothing, and the lines stay where they are).
+std::optional<int> BlankComments(QByteArray& bytes) {
+    int line = 1;
+    bool comment = false;
+    for (char& c : bytes) {
+        if (c == '\n') {
+            ++line;
+            comment = false;
+        } else if (c == '#') {
+            comment = true;  // also inside a quoted value, whose form then refuses it anyway
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            if (!comment)
+                return line;
+            c = ' ';
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-WeekReading DecodeWeek(const QByteArray& bytes) {
+WeekReading DecodeWeek(const QByteArray& original) {
+    QByteArray bytes = original;
     WeekReading reading;
     if (bytes.size() > kWeekFileLimit) {
         reading.fault = QStringLiteral("the file is larger than %1 bytes").arg(kWeekFileLimit);
+        return reading;
+    }
+    if (const auto line = BlankComments(bytes)) {
+        reading.line = *line;
+        reading.fault = QStringLiteral("a character beyond ASCII outside a comment");
         return reading;
     }
     toml::parse_result parsed = toml::parse(std::string_view(bytes.constData(), bytes.size()));

@@ -7,6 +7,7 @@
 namespace morvaline {
 
 void PlayAccount::start(qint64 nowMs) {
+    periodBeganMs_ = nowMs;
     startMs_ = nowMs - carryMs_;
     leftAtStart_ = ReadSeconds(table_[RemainingToday]).value_or(0);
     playing_ = true;
@@ -24,6 +25,7 @@ qint64 PlayAccount::count(qint64 nowMs) {
 
 qint64 PlayAccount::pause(qint64 nowMs) {
     const qint64 left = count(nowMs);
+    playedBeforeMs_ += nowMs - periodBeganMs_;
     playing_ = false;
     return left;
 }
@@ -40,12 +42,21 @@ std::optional<qint64> PlayAccount::endMs() const {
     return startMs_ + leftAtStart_ * 1000;
 }
 
-bool PlayAccount::saveDueOnTick() {
-    const bool due = saveCountdown_ <= 0;
-    if (due)
-        saveCountdown_ = kSaveEveryTicks;
-    --saveCountdown_;
-    return due;
+qint64 PlayAccount::playedMs(qint64 nowMs) const {
+    return playedBeforeMs_ + (playing_ ? nowMs - periodBeganMs_ : 0);
+}
+
+bool PlayAccount::saveDue(qint64 nowMs) {
+    if (msToSave(nowMs) > 0)
+        return false;
+    nextSaveMs_ = playedMs(nowMs) + kSaveEveryMs;
+    return true;
+}
+
+qint64 PlayAccount::msToSave(qint64 nowMs) const {
+    if (!nextSaveMs_)
+        return 0;
+    return std::max<qint64>(0, *nextSaveMs_ - playedMs(nowMs));
 }
 
 int DeadlineSeconds(qint64 leftMs) {

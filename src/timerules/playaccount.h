@@ -22,11 +22,9 @@ int DeadlineSeconds(qint64 leftMs);
 // windows only show what it says.
 class PlayAccount {
 public:
-    // The remaining-time window ticks every 250 ms and the file is written every 240th tick,
-    // about once a minute; whoever does not tick saves on the same minute.
-    static constexpr int kTickMs = 250;
-    static constexpr int kSaveEveryTicks = 240;
-    static constexpr int kSaveEveryMs = kTickMs * kSaveEveryTicks;
+    // The file is written about once a minute of play: at the first look ever, then each
+    // minute of play after the last (pauses do not start it afresh).
+    static constexpr qint64 kSaveEveryMs = 60'000;
 
     explicit PlayAccount(SettingsTable& table) : table_(table) {}
 
@@ -43,10 +41,12 @@ public:
     // When the running period's time is up, on the monotonic clock.
     std::optional<qint64> endMs() const;
 
-    // One tick of a window that counts the period: whether the file is due now. The cadence
-    // runs on across pauses, so a new period does not save at once; the first tick ever does.
-    bool saveDueOnTick();
-    int ticksToSave() const { return saveCountdown_; }
+    // Whether the minute's save is due at `nowMs`; when it is, the next one is counted from here.
+    bool saveDue(qint64 nowMs);
+    // The play until the next save is due (0: due now).
+    qint64 msToSave(qint64 nowMs) const;
+    // All play of this account so far, across its periods.
+    qint64 playedMs(qint64 nowMs) const;
 
 private:
     SettingsTable& table_;
@@ -56,7 +56,9 @@ private:
     qint64 startMs_ = 0;
     qint64 leftAtStart_ = 0;
     qint64 carryMs_ = 0;
-    qint16 saveCountdown_ = 0;
+    qint64 periodBeganMs_ = 0;
+    qint64 playedBeforeMs_ = 0;
+    std::optional<qint64> nextSaveMs_;  // of play
 };
 
 // The whole seconds a window shows for a time left in milliseconds, as the account counts

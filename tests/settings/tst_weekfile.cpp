@@ -17,7 +17,7 @@ constexpr int H = 3600;
 constexpr int M = 60;
 
 const QByteArray kFamilyWeek = R"(# one table per weekday
-[mon]
+[mon]  # понедельник, ﻯ
 duration = "01.00"
 intervals = ["15.30-18.00"]
 [sat]
@@ -83,7 +83,9 @@ void TestWeekFile::refused_data() {
     QTest::newRow("a day twice") << QByteArray("[mon]\nduration = \"00.00\"\n[mon]\nduration = \"00.00\"\n") << 3 << "";
     QTest::newRow("a key twice") << QByteArray("[mon]\nduration = \"00.00\"\nduration = \"00.00\"\n") << 3 << "";
     QTest::newRow("not TOML") << QByteArray("[mon]\nduration: 01.00\n") << 2 << "";
-    QTest::newRow("not UTF-8") << QByteArray("[mon]\nduration = \"\xff\"\n") << 2 << "";
+    QTest::newRow("not UTF-8") << QByteArray("[mon]\nduration = \"\xff\"\n") << 2 << "beyond ASCII";
+    QTest::newRow("beyond ASCII in a value") << QByteArray("[mon]\nduration = \"\xd0\x9f1.00\"\n") << 2 << "beyond ASCII";
+    QTest::newRow("beyond ASCII in a key") << QByteArray("[mon]\n\xef\xbb\xaf = 1\n") << 2 << "beyond ASCII";
     QTest::newRow("a nested day") << mon + "intervals = [\"15.30-18.00\"]\n[mon.extra]\nduration = \"01.00\"\n" << 4 << "unknown key mon.extra";
     QTest::newRow("too large") << QByteArray(kWeekFileLimit + 1, '#') << 0 << "larger than 4096 bytes";
     // clang-format on

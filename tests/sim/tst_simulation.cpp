@@ -296,6 +296,12 @@ private:
         form1_->Form_Load();
         form1_->show();
         tmrOff_ = Part<QTimer>(form1_.get(), "tmrOff");
+        // The world steps the windows' timers itself, on its own clock; the real ones would
+        // add ticks as the machine's speed happens to allow, and the days would not repeat.
+        constexpr int kNever = 24 * 3600 * 1000;
+        for (QTimer* timer : {tmrOff_, Part<QTimer>(form1_.get(), "tmrShowTime"),
+                              Part<QTimer>(form1_->form3(), "Timer1")})
+            timer->setInterval(kNever);
         accessAsked();
     }
 

@@ -110,21 +110,22 @@ void TestPlayAccount::shownSeconds() {
 
 void TestPlayAccount::saveCadence() {
     SettingsTable table;
+    table[RemainingToday] = QStringLiteral("1000");
     PlayAccount account(table);
-    // The first tick ever saves, then every 240th: about once a minute at 250 ms.
-    QVERIFY(account.saveDueOnTick());
-    int ticks = 0;
-    while (!account.saveDueOnTick())
-        ++ticks;
-    QCOMPARE(ticks, PlayAccount::kSaveEveryTicks - 1);
-    QCOMPARE(PlayAccount::kSaveEveryMs, 60'000);
-    // A new period does not start the cadence afresh.
-    const int before = account.ticksToSave();
-    account.start(0);
-    account.pause(1000);
-    account.start(2000);
-    QCOMPARE(account.ticksToSave(), before);
-    QVERIFY(!account.saveDueOnTick());
+    // The first look ever finds it due, then each minute of play after the last.
+    QVERIFY(account.saveDue(0));
+    QVERIFY(!account.saveDue(5000));
+    account.start(10'000);
+    QCOMPARE(account.msToSave(40'000), 30'000);
+    QVERIFY(!account.saveDue(69'999));
+    QVERIFY(account.saveDue(70'000));
+    // A pause neither counts nor starts the minute afresh.
+    account.pause(80'000);
+    QCOMPARE(account.msToSave(500'000), 50'000);
+    account.start(500'000);
+    QVERIFY(!account.saveDue(549'999));
+    QVERIFY(account.saveDue(550'000));
+    QCOMPARE(account.playedMs(550'000), 120'000);
 }
 
 QTEST_GUILESS_MAIN(TestPlayAccount)

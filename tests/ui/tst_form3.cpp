@@ -81,22 +81,26 @@ void TestForm3::savesAboutOnceAMinute() {
     p.fx.fake.clock.advance(1000);
     p.form3->Timer1_Tick();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
-    for (int i = 1; i < PlayAccount::kSaveEveryTicks; ++i)
+    for (int i = 1; i < PlayAccount::kSaveEveryMs / 250; ++i)
         p.tick();
     QCOMPARE(p.fx.table()[RemainingToday], QStringLiteral("940"));
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("999"));
     p.tick();  // the 241st tick, 60 s after the first
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("939"));
 
-    // The cadence runs on across a pause: no save at the start of the next period.
+    // The minute runs on across a pause: a second played before it leaves 59 for the next
+    // period, and its start saves only what the pause saved.
     for (int i = 0; i < 4; ++i)
         p.tick();
     p.form3->showNormal();
     QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("938"));  // saved by the pause
     p.form1.cmdStartStop_Click();
-    const int countdown = p.fx.rules().ticksToSave();
-    p.tick();
-    QCOMPARE(p.fx.rules().ticksToSave(), countdown - 1);
+    for (int i = 0; i < 4 * 58; ++i)
+        p.tick();
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("938"));
+    for (int i = 0; i < 4; ++i)
+        p.tick();
+    QCOMPARE(p.fx.fileSlot(RemainingToday), QStringLiteral("879"));
 }
 
 void TestForm3::warningBeepsAndTimeUp() {

@@ -2,8 +2,8 @@
 
 #include "settings/settingsstore.h"
 #include "settings/weekfile.h"
-#include "timerules/clock.h"
 #include "timerules/checkaccess.h"
+#include "timerules/clock.h"
 #include "timerules/playaccount.h"
 
 #include <QDateTime>
@@ -12,25 +12,32 @@
 
 #include <optional>
 
-namespace morvaline::service {
+namespace morvaline::engine {
 
-// One guarded user: the settings in the service's own folder, and the play time, counted by
-// the service while a period runs, whatever happens to the window.
+// One user's play: the settings and the week in the user's folder, today's account, the
+// periods counted on the monotonic clock whatever happens to a window, the minute's save and
+// time up. The service keeps one per guarded user; the in-process guard one for its user.
 class UserAccount : public QObject {
     Q_OBJECT
 
 public:
+    // On a settings store of its own.
     UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent = nullptr);
+    // On `store`, which its owner keeps.
+    UserAccount(QString user, QString folder, SettingsStore& store, const sys::Clock& clock,
+                QObject* parent = nullptr);
 
     const QString& user() const { return user_; }
     SettingsStore& store() { return store_; }
 
-    // Reads the file; false when it cannot be read (the user is then not guarded).
+    // Reads the file, again only when somebody else changed it; false when it can be neither
+    // read nor created.
     bool load();
     // Guarded sessions: the parent's autostart switch on.
     bool guarded() const;
 
-    // Whether play may start now by today's rule; the week file is looked at again first.
+    // Whether play may start now by today's rule; the week file is looked at again first, and a
+    // new day is saved.
     AccessResult access();
     // The family's week in force (empty: the settings' day every day).
     const WeekRules& week();
@@ -45,20 +52,27 @@ public:
     qint64 remainingMs();
     // When a running period's time is up, on the monotonic clock.
     std::optional<qint64> endMs() const { return account_.endMs(); }
-    // Saves what is left (the period goes on).
+    // Saves what is left (the period goes on); a failure is logged and memory stays.
     bool save();
+    // The minute's save, when it is due.
+    void saveIfDue();
 
-    // At endMs() (the service's deadlines wake for it): time up is said.
+    // At or after endMs(): the period ends, saved as counted (below zero after a late look),
+    // and time up is said.
+    // Early: nothing.
     void checkTime();
 
 Q_SIGNALS:
     void timeUp();
 
 private:
+    void scheduleSave();
+
     QString user_;
     QString folder_;
     const sys::Clock& clock_;
-    SettingsStore store_;
+    SettingsStore ownStore_;
+    SettingsStore& store_;
     WeekFile week_;
     PlayAccount account_{store_.table};
     struct FileStamp {
@@ -71,4 +85,4 @@ private:
     QTimer saveTimer_;
 };
 
-}  // namespace morvaline::service
+}  // namespace morvaline::engine

@@ -8,16 +8,21 @@
 
 #include <algorithm>
 
-namespace morvaline::service {
+namespace morvaline::engine {
 
 UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
+    : UserAccount(std::move(user), std::move(folder), ownStore_, clock, parent) {}
+
+UserAccount::UserAccount(QString user, QString folder, SettingsStore& store,
+                         const sys::Clock& clock, QObject* parent)
     : QObject(parent),
       user_(std::move(user)),
       folder_(std::move(folder)),
       clock_(clock),
+      store_(store),
       week_(QDir(folder_).filePath(QLatin1String(kWeekFileName))) {
-    saveTimer_.setInterval(PlayAccount::kSaveEveryMs);
-    connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
+    saveTimer_.setSingleShot(true);
+    connect(&saveTimer_, &QTimer::timeout, this, [this] { saveIfDue(); });
 }
 
 bool UserAccount::load() {
@@ -43,16 +48,14 @@ bool UserAccount::guarded() const {
 const WeekRules& UserAccount::week() {
     switch (week_.refresh()) {
         case WeekFile::Change::Taken:
-            qCInfo(lcService).noquote()
-                << user_ << ": the week of" << week_.path() << "is in force";
+            qCInfo(lcEngine).noquote() << user_ << ": the week of" << week_.path() << "is in force";
             break;
         case WeekFile::Change::Refused:
-            qCWarning(lcService).noquote() << user_ << ":" << week_.path() << "refused,"
-                                           << week_.fault() << "- the last good rules stay";
+            qCWarning(lcEngine).noquote() << user_ << ":" << week_.path() << "refused,"
+                                          << week_.fault() << "- the last good rules stay";
             break;
         case WeekFile::Change::Removed:
-            qCInfo(lcService).noquote()
-                << user_ << ": no week file, every day is the settings' day";
+            qCInfo(lcEngine).noquote() << user_ << ": no week file, every day is the settings' day";
             break;
         case WeekFile::Change::None:
             break;
@@ -65,8 +68,8 @@ AccessResult UserAccount::access() {
     const WeekRules& week = this->week();
     if (playing()) {
         // A running period belongs to the day it began on: the next day's account opens when
-        // it ends, at the next check, as in the window's own rules. Looked at on a copy, so a
-        // midnight during play neither refills nor dates the account.
+        // it ends, at the next check. Looked at on a copy, so a midnight during play neither
+        // refills nor dates the account.
         SettingsTable unchanged = store_.table;
         return LookAtDay(unchanged, week, clock_);
     }
@@ -83,7 +86,7 @@ bool UserAccount::startPlay() {
         return false;
     account_.start(clock_.monotonicMs());
     save();
-    saveTimer_.start();
+    scheduleSave();
     return true;
 }
 
@@ -111,20 +114,39 @@ bool UserAccount::save() {
         stamp_ = FileStamp{info.lastModified(), info.size()};
         return true;
     }
-    qCWarning(lcService).noquote() << user_ << ":" << store_.error();
+    // The in-process guard's account has no user name: its user is the one running it.
+    if (user_.isEmpty())
+        qCWarning(lcEngine).noquote() << store_.error();
+    else
+        qCWarning(lcEngine).noquote() << user_ << ":" << store_.error();
     return false;
+}
+
+void UserAccount::saveIfDue() {
+    if (account_.saveDue(clock_.monotonicMs()))
+        save();
+    scheduleSave();
+}
+
+void UserAccount::scheduleSave() {
+    if (!playing())
+        return;
+    // A timer for whoever does not look at the account meanwhile (the service); a window's
+    // ticks look more often.
+    saveTimer_.start(
+        int(std::min<qint64>(account_.msToSave(clock_.monotonicMs()), PlayAccount::kSaveEveryMs)));
 }
 
 void UserAccount::checkTime() {
     if (!playing())
         return;
     if (remaining() > 0)
-        return;  // early: the service looks again at endMs()
+        return;  // early: the owner looks again at endMs()
+    // What is left is kept as counted: a late look leaves it below zero.
     account_.pause(clock_.monotonicMs());
-    store_.table[RemainingToday] = QStringLiteral("0");
     saveTimer_.stop();
     save();
     Q_EMIT timeUp();
 }
 
-}  // namespace morvaline::service
+}  // namespace morvaline::engine
