@@ -207,7 +207,9 @@ class Attacks(RigCase):
                 self.assertIn("PowerOff", wait_for(lambda: "PowerOff" in rig.calls() and rig.calls()))
                 # Counted to the end, not cut short by the window's going.
                 self.assertGreaterEqual((time.monotonic() - began) * rig.speed, 38)
-                self.assertEqual(rig.slot(6), "0")
+                # Used up: saved as counted at the moment of time up, a little below zero when it
+                # came late (a second here is a twentieth of one).
+                self.assertIn(int(rig.slot(6)), range(-5, 1))
                 rig.close()
                 self.rig = None
 

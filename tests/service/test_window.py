@@ -222,7 +222,9 @@ class Window(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.state()["playing"]), self.state())
         self.assertTrue(wait_for(lambda: "PowerOff" in rig.calls(), LIMIT + left),
                         (rig.calls(), self.state()))
-        self.assertEqual(rig.slot(6), "0")
+        # Used up: saved as counted at the moment of time up, a little below zero when it
+        # came late (a second here is a twentieth of one).
+        self.assertIn(int(rig.slot(6)), range(-5, 1))
         self.assertEqual(w.wait(timeout=LIMIT), 0)
 
     def test_settings_through_the_gate(self):
