@@ -5,6 +5,7 @@
 #include "system/terminationwatcher.h"
 #include "ui/common/context.h"
 #include "ui/common/guardstyle.h"
+#include "wiring.h"
 
 #include <QApplication>
 
@@ -27,7 +28,7 @@ int RunGuard(QApplication& app, sys::Platform platform, const QString& instanceN
         return 0;
 
     const auto context = rules ? std::make_unique<GuardContext>(platform, std::move(rules))
-                               : std::make_unique<GuardContext>(platform);
+                               : std::make_unique<GuardContext>(platform, RulesInThisProcess());
     GuardContext& ctx = *context;
     ctx.programPath = QCoreApplication::applicationFilePath();
     ctx.processEvents = [] { QCoreApplication::processEvents(); };

@@ -1,8 +1,8 @@
 // morvaline: the guard on the real machine. It powers the computer off.
 #include "guard/serviceguard.h"
 #include "guardapp.h"
+#include "logging.h"
 #include "system/linuxbackend.h"
-#include "timerules/logging.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!guard::ServiceInstalled(bus)) {
-        qCWarning(lcRules) << "the guard service is not installed; this guard is not protected "
-                              "(this account can end it and read its settings)";
+        qCWarning(lcApp) << "the guard service is not installed; this guard is not protected "
+                            "(this account can end it and read its settings)";
         return RunGuard(app, platform, QStringLiteral("morvaline"));
     }
     auto rules = std::make_unique<guard::ServiceGuard>(bus, platform.clock, platform.beeper);
     if (!rules->load()) {
         // The service keeps its own deadline for this session; the window cannot help it.
-        qCWarning(lcRules) << "the guard service does not answer";
+        qCWarning(lcApp) << "the guard service does not answer";
         return 1;
     }
     // Nothing to guard: a user the parent did not put under the guard, or a freed session.

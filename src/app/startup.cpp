@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "logging.h"
 #include "settings/settingstable.h"
-#include "timerules/logging.h"
 #include "ui/common/context.h"
 #include "ui/common/texts.h"
 #include "ui/mainwindow/form1.h"
@@ -21,7 +21,7 @@ GuardStartup::~GuardStartup() = default;
 bool GuardStartup::LoadSettings() {
     if (ctx_.rules->load())
         return true;
-    qCWarning(lcRules).noquote() << ctx_.rules->error();
+    qCWarning(lcApp).noquote() << ctx_.rules->error();
     if (showUnknownError) {
         showUnknownError();
     } else {

@@ -6,16 +6,15 @@
 
 namespace morvaline::guard {
 
-LocalGuard::LocalGuard(SettingsStore& store, sys::Platform platform, const QString& programPath,
+LocalGuard::LocalGuard(sys::Platform platform, const QString& programPath,
                        const std::function<void()>& processEvents, QObject* parent)
     : GuardRules(parent),
-      store_(store),
       platform_(platform),
       programPath_(programPath),
       processEvents_(processEvents),
       clockGuard_(platform.clock, platform.clockSetter, platform.beeper,
                   [this](const QString& text) { Q_EMIT clockNotice(text); }),
-      account_(QString(), platform.settingsFolder, store, platform.clock) {
+      account_(QString(), platform.settingsFolder, store_, platform.clock) {
     connect(&platform.clockChanges, &sys::ClockChanges::clockSet, this, &GuardRules::clockSet);
 }
 

@@ -17,8 +17,11 @@ class LocalGuard : public GuardRules {
 
 public:
     // `programPath` and `processEvents` are read when needed; their owner keeps them.
-    LocalGuard(SettingsStore& store, sys::Platform platform, const QString& programPath,
+    LocalGuard(sys::Platform platform, const QString& programPath,
                const std::function<void()>& processEvents, QObject* parent = nullptr);
+
+    // The user's settings as this process holds them.
+    SettingsStore& store() { return store_; }
 
     bool isProtected() const override { return false; }
     const SettingsTable& table() override { return store_.table; }
@@ -48,7 +51,7 @@ public:
     bool saveOrReport();
 
 private:
-    SettingsStore& store_;
+    SettingsStore store_;
     sys::Platform platform_;
     const QString& programPath_;
     const std::function<void()>& processEvents_;

@@ -1,6 +1,6 @@
 #include "serviceguard.h"
 #include "guard1proxy.h"
-#include "timerules/logging.h"
+#include "logging.h"
 #include "timerules/playaccount.h"
 
 #include <QDBusConnectionInterface>
@@ -71,7 +71,7 @@ bool ServiceGuard::wait(const QDBusPendingCall& call, const char* method) {
     if (!call.isError())
         return true;
     error_ = call.error().message();
-    qCWarning(lcRules).noquote() << "the guard service:" << method << ":" << error_;
+    qCWarning(lcGuard).noquote() << "the guard service:" << method << ":" << error_;
     return false;
 }
 

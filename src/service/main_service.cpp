@@ -5,6 +5,7 @@
 #include "busreading.h"
 #include "guardcommands.h"
 #include "guardservice.h"
+#include "logging.h"
 #include "system/clockwatch.h"
 #include "system/linuxclock.h"
 #include "system/linuxclocksetter.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        err << "morvalined: no system bus: " << bus.lastError().message() << Qt::endl;
+        qCCritical(service::lcService).noquote() << "no system bus:" << bus.lastError().message();
         return 1;
     }
     service::KeepReading(bus);
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
             QLatin1String(protocol::kSystemSideName), QDBusConnectionInterface::DontQueueService,
             QDBusConnectionInterface::DontAllowReplacement);
         !side.isValid() || side.value() != QDBusConnectionInterface::ServiceRegistered) {
-        err << "morvalined: cannot own " << protocol::kSystemSideName << ": "
-            << side.error().message() << Qt::endl;
+        qCCritical(service::lcService).noquote()
+            << "cannot own" << protocol::kSystemSideName << ":" << side.error().message();
         return 1;
     }
     sys::LinuxClock linuxClock;
@@ -107,15 +108,15 @@ int main(int argc, char** argv) {
     guardService.useLoginRecord(&loginRecord);
     if (!bus.registerObject(QLatin1String(service::kObjectPath), &guardService,
                             QDBusConnection::ExportAdaptors)) {
-        err << "morvalined: cannot register the guard object" << Qt::endl;
+        qCCritical(service::lcService) << "cannot register the guard object";
         return 1;
     }
     const auto owned = bus.interface()->registerService(
         QLatin1String(service::kServiceName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (!owned.isValid() || owned.value() != QDBusConnectionInterface::ServiceRegistered) {
-        err << "morvalined: cannot own " << service::kServiceName << ": " << owned.error().message()
-            << Qt::endl;
+        qCCritical(service::lcService).noquote()
+            << "cannot own" << service::kServiceName << ":" << owned.error().message();
         return 1;
     }
     // SIGTERM (systemd stopping it): a clean end, with the play time saved.

@@ -7,6 +7,8 @@
 //
 // With MORVALINE_TEST_RULES=service the guard service keeps the rules, started with each boot of
 // the computer, and the windows are its clients.
+#include "app/wiring.h"
+#include "guard/localguard.h"
 #include "settings/settingsstore.h"
 #include "support/fakeplatform.h"
 #include "support/servicerig.h"
@@ -15,7 +17,7 @@
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/windows/form3.h"
+#include "ui/playwindow/form3.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -158,7 +160,10 @@ private:
     void fail(const QString& what) { throw Failure{what}; }
 
     // The settings in force in memory: the window's own, or the service's.
-    SettingsTable& table() { return rig_ ? rig_->store().table : ctx_->store.table; }
+    SettingsTable& table() {
+        return rig_ ? rig_->store().table
+                    : static_cast<guard::LocalGuard&>(*ctx_->rules).store().table;
+    }
 
     // Time passing for the whole computer; the world keeps where the clock should stand.
     void advance(qint64 ms) {
@@ -284,7 +289,7 @@ private:
             ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_),
                                                   rig_->client(fake_.platform(folder_)));
         } else {
-            ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_));
+            ctx_ = std::make_unique<GuardContext>(fake_.platform(folder_), RulesInThisProcess());
         }
         ctx_->endProgram = [this](int status) { ended_ << status; };
         ctx_->processEvents = [] {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/wiring.h"
 #include "guard/localguard.h"
 #include "settings/settingsstore.h"
 #include "support/fakeplatform.h"
@@ -63,7 +64,7 @@ struct GuardFixture {
             ctx = std::make_unique<GuardContext>(fake.platform(dir.path()),
                                                  rig->client(fake.platform(dir.path())));
         } else {
-            ctx = std::make_unique<GuardContext>(fake.platform(dir.path()));
+            ctx = std::make_unique<GuardContext>(fake.platform(dir.path()), RulesInThisProcess());
         }
         ctx->endProgram = [this](int status) { endedWith << status; };
         ctx->processEvents = [] {};
@@ -72,7 +73,7 @@ struct GuardFixture {
     }
 
     // The settings table in force: in this process, or the service's own.
-    SettingsTable& table() { return rig ? rig->store().table : ctx->store.table; }
+    SettingsTable& table() { return rig ? rig->store().table : rules().store().table; }
     // A slot of the table in force changed behind the windows' back; the service, if it keeps
     // the rules, tells them as it does after a change of its own.
     void setSlot(Slot slot, const QString& value) {

@@ -6,8 +6,8 @@
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/windows/form3.h"
-#include "ui/windows/form4.h"
+#include "ui/playwindow/form3.h"
+#include "ui/noticewindow/form4.h"
 
 #include <QApplication>
 #include <QDir>

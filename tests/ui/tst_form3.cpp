@@ -1,6 +1,6 @@
 #include "support/startedwindow.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/windows/form3.h"
+#include "ui/playwindow/form3.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/settingsdialog/form2.h"
-#include "ui/windows/form3.h"
+#include "ui/playwindow/form3.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "system/soundbeeper.h"
 #include "ui/common/texts.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/windows/form3.h"
+#include "ui/playwindow/form3.h"
 
 #include <QTest>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "guard/guardrules.h"
-#include "settings/settingsstore.h"
 #include "system/platform.h"
 #include "warnings.h"
 
@@ -15,15 +14,15 @@ namespace morvaline {
 // What the guard's windows share for the whole run: the platform, the guard's rules, and the
 // program-wide texts and flags of the panels.
 struct GuardContext {
-    // The rules in this process, on the user's own file in the platform's settings folder.
-    explicit GuardContext(sys::Platform platformIn);
+    // The rules made for this context once its own parts exist (rules in this process keep
+    // the program path and processEvents).
+    using MakeRules = std::function<std::unique_ptr<guard::GuardRules>(GuardContext&)>;
+    GuardContext(sys::Platform platformIn, const MakeRules& makeRules);
     // The rules kept elsewhere (by the guard service).
     GuardContext(sys::Platform platformIn, std::unique_ptr<guard::GuardRules> rulesIn);
     ~GuardContext();
 
     sys::Platform platform;
-    // The user's own settings, used by the in-process rules.
-    SettingsStore store;
     QString LineBreak = QStringLiteral("\r\n");
     QString PanelLastingText;
     QString SettingsRestingText;

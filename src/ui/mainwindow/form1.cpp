@@ -11,8 +11,8 @@
 #include "ui/common/texts.h"
 #include "ui/common/twips.h"
 #include "ui/settingsdialog/form2.h"
-#include "ui/windows/form3.h"
-#include "ui/windows/form4.h"
+#include "ui/playwindow/form3.h"
+#include "ui/noticewindow/form4.h"
 
 #include <QCloseEvent>
 #include <QFrame>

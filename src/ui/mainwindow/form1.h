@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/settingsdialog/settingshost.h"
-#include "ui/windows/playhost.h"
+#include "ui/playwindow/playhost.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "logging.h"
 
 namespace morvaline {
-Q_LOGGING_CATEGORY(lcRules, "morvaline.rules", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "morvaline", QtInfoMsg)
 }  // namespace morvaline
