@@ -26,14 +26,12 @@ void TestPlayRules::newDay_data() {
     QTest::addColumn<int>("daysOn");
     QTest::addColumn<QString>("remainingAfter");
     QTest::addColumn<QString>("lastDateAfter");
-    QTest::newRow("same day, some left") << "61" << 0 << "61"
-                                         << "12.12.26";
-    QTest::newRow("same day, nothing left") << "0" << 0 << "0"
-                                            << "12.12.26";
-    QTest::newRow("next day") << "0" << 1 << "4500"
-                              << "13.12.26";
-    QTest::newRow("a week on, time left over") << "17" << 7 << "4500"
-                                               << "19.12.26";
+    // clang-format off
+    QTest::newRow("same day, some left") << "61" << 0 << "61" << "12.12.26";
+    QTest::newRow("same day, nothing left") << "0" << 0 << "0" << "12.12.26";
+    QTest::newRow("next day") << "0" << 1 << "4500" << "13.12.26";
+    QTest::newRow("a week on, time left over") << "17" << 7 << "4500" << "19.12.26";
+    // clang-format on
 }
 
 void TestPlayRules::newDay() {

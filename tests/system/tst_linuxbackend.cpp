@@ -58,14 +58,13 @@ void TestLinuxBackend::powerRequests_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<int>("logindAge");  // 0: 256 and later, 1: without the skip flag, 2: older
     QTest::addColumn<QStringList>("calls");
+    // clang-format off
     QTest::newRow("shutdown") << "shutdown" << 0 << QStringList{"PowerOff(false)"};
     QTest::newRow("restart") << "restart" << 0 << QStringList{"Reboot(false)"};
-    QTest::newRow("forced: inhibitors skipped")
-        << "forced" << 0 << QStringList{"PowerOffWithFlags(16)"};
-    QTest::newRow("forced, logind without the skip flag")
-        << "forced" << 1 << QStringList{"PowerOffWithFlags(0)"};
-    QTest::newRow("forced, logind without flags")
-        << "forced" << 2 << QStringList{"PowerOff(false)"};
+    QTest::newRow("forced: inhibitors skipped") << "forced" << 0 << QStringList{"PowerOffWithFlags(16)"};
+    QTest::newRow("forced, logind without the skip flag") << "forced" << 1 << QStringList{"PowerOffWithFlags(0)"};
+    QTest::newRow("forced, logind without flags") << "forced" << 2 << QStringList{"PowerOff(false)"};
+    // clang-format on
 }
 
 void TestLinuxBackend::powerRequests() {
@@ -113,9 +112,10 @@ void TestLinuxBackend::noServiceIsARefusal() {
 void TestLinuxBackend::setTime_data() {
     QTest::addColumn<bool>("direct");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("no right to set it directly: timedated")
-        << false << QStringList{"SetTime(1765550000123000, false, false)"};
+    // clang-format off
+    QTest::newRow("no right to set it directly: timedated") << false << QStringList{"SetTime(1765550000123000, false, false)"};
     QTest::newRow("set directly") << true << QStringList();
+    // clang-format on
 }
 
 void TestLinuxBackend::setTime() {
@@ -152,30 +152,20 @@ void TestLinuxBackend::refusedSetTimeReachesTheClockGuard() {
 void TestLinuxBackend::autoStart_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "plain"
-                           << "Exec=<dir>/plain/morvaline";
-    QTest::newRow("a blank") << "my apps"
-                             << "Exec=\"<dir>/my apps/morvaline\"";
-    QTest::newRow("percent") << "100%"
-                             << "Exec=<dir>/100%%/morvaline";
-    QTest::newRow("a field code's look") << "a%f b"
-                                         << "Exec=\"<dir>/a%%f b/morvaline\"";
-    QTest::newRow("double quote") << "say \"hi\""
-                                  << "Exec=\"<dir>/say \\\\\"hi\\\\\"/morvaline\"";
-    QTest::newRow("backquote") << "a`id`"
-                               << "Exec=\"<dir>/a\\\\`id\\\\`/morvaline\"";
-    QTest::newRow("dollar") << "$HOME"
-                            << "Exec=\"<dir>/\\\\$HOME/morvaline\"";
-    QTest::newRow("backslash") << "back\\slash"
-                               << "Exec=\"<dir>/back\\\\\\\\slash/morvaline\"";
-    QTest::newRow("single quote") << "it's"
-                                  << "Exec=\"<dir>/it's/morvaline\"";
-    QTest::newRow("shell words") << "a;b&c|d<e>f~g*h?i#j(k)"
-                                 << "";
-    QTest::newRow("a tab") << "a\tb"
-                           << "Exec=\"<dir>/a\\tb/morvaline\"";
-    QTest::newRow("everything") << "%% \"`$\\'%"
-                                << "";
+    // clang-format off
+    QTest::newRow("plain") << "plain" << "Exec=<dir>/plain/morvaline";
+    QTest::newRow("a blank") << "my apps" << "Exec=\"<dir>/my apps/morvaline\"";
+    QTest::newRow("percent") << "100%" << "Exec=<dir>/100%%/morvaline";
+    QTest::newRow("a field code's look") << "a%f b" << "Exec=\"<dir>/a%%f b/morvaline\"";
+    QTest::newRow("double quote") << "say \"hi\"" << "Exec=\"<dir>/say \\\\\"hi\\\\\"/morvaline\"";
+    QTest::newRow("backquote") << "a`id`" << "Exec=\"<dir>/a\\\\`id\\\\`/morvaline\"";
+    QTest::newRow("dollar") << "$HOME" << "Exec=\"<dir>/\\\\$HOME/morvaline\"";
+    QTest::newRow("backslash") << "back\\slash" << "Exec=\"<dir>/back\\\\\\\\slash/morvaline\"";
+    QTest::newRow("single quote") << "it's" << "Exec=\"<dir>/it's/morvaline\"";
+    QTest::newRow("shell words") << "a;b&c|d<e>f~g*h?i#j(k)" << "";
+    QTest::newRow("a tab") << "a\tb" << "Exec=\"<dir>/a\\tb/morvaline\"";
+    QTest::newRow("everything") << "%% \"`$\\'%" << "";
+    // clang-format on
 }
 
 // The entry written for a program whose path holds a reserved character names that very

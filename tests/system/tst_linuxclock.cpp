@@ -28,16 +28,13 @@ void TestLinuxClock::clocksRun() {
 void TestLinuxClock::separator_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("separator");
-    QTest::newRow("german") << "dd.MM.yy"
-                            << ".";
-    QTest::newRow("us") << "M/d/yy"
-                        << "/";
-    QTest::newRow("iso") << "yyyy-MM-dd"
-                         << "-";
-    QTest::newRow("quoted literal first") << "'Day' d.M.yy"
-                                          << ".";
-    QTest::newRow("none") << "ddMMyy"
-                          << ".";
+    // clang-format off
+    QTest::newRow("german") << "dd.MM.yy" << ".";
+    QTest::newRow("us") << "M/d/yy" << "/";
+    QTest::newRow("iso") << "yyyy-MM-dd" << "-";
+    QTest::newRow("quoted literal first") << "'Day' d.M.yy" << ".";
+    QTest::newRow("none") << "ddMMyy" << ".";
+    // clang-format on
 }
 
 void TestLinuxClock::separator() {

@@ -43,30 +43,16 @@ void TestClockText::checkInterval_data() {
     QTest::addColumn<QString>("duration");
     QTest::addColumn<bool>("fromBeforeTo");
     QTest::addColumn<bool>("durationFits");
-    QTest::newRow("fits") << "15.30"
-                          << "18.00"
-                          << "02.30" << true << true;
-    QTest::newRow("one minute too long") << "15.30"
-                                         << "18.00"
-                                         << "02.31" << true << false;
-    QTest::newRow("equal ends") << "18.00"
-                                << "18.00"
-                                << "00.00" << false << true;
-    QTest::newRow("equal ends, some duration") << "18.00"
-                                               << "18.00"
-                                               << "01.00" << false << false;
-    QTest::newRow("short interval fits") << "18.10"
-                                         << "18.30"
-                                         << "00.20" << true << true;
-    QTest::newRow("short interval too long") << "18.10"
-                                             << "18.30"
-                                             << "00.21" << true << false;
-    QTest::newRow("reversed") << "20.00"
-                              << "08.00"
-                              << "00.10" << false << false;
-    QTest::newRow("whole day") << "00.00"
-                               << "23.59"
-                               << "23.59" << true << true;
+    // clang-format off
+    QTest::newRow("fits") << "15.30" << "18.00" << "02.30" << true << true;
+    QTest::newRow("one minute too long") << "15.30" << "18.00" << "02.31" << true << false;
+    QTest::newRow("equal ends") << "18.00" << "18.00" << "00.00" << false << true;
+    QTest::newRow("equal ends, some duration") << "18.00" << "18.00" << "01.00" << false << false;
+    QTest::newRow("short interval fits") << "18.10" << "18.30" << "00.20" << true << true;
+    QTest::newRow("short interval too long") << "18.10" << "18.30" << "00.21" << true << false;
+    QTest::newRow("reversed") << "20.00" << "08.00" << "00.10" << false << false;
+    QTest::newRow("whole day") << "00.00" << "23.59" << "23.59" << true << true;
+    // clang-format on
 }
 
 void TestClockText::checkInterval() {

@@ -40,26 +40,18 @@ private Q_SLOTS:
 void TestKeyFilters::clockTyping_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
-    QTest::newRow("2 then 4 is swallowed") << "24"
-                                           << "2";
-    QTest::newRow("a full time") << "19.59"
-                                 << "19.59";
-    QTest::newRow("third character must be the dot") << "195"
-                                                     << "19";
-    QTest::newRow("sixth character swallowed") << "23.591"
-                                               << "23.59";
-    QTest::newRow("tens of minutes up to 5") << "12.6"
-                                             << "12.";
-    QTest::newRow("first digit up to 2") << "3"
-                                         << "";
-    QTest::newRow("letters swallowed") << "1a2"
-                                       << "12";
-    QTest::newRow("backspace at five, then judged by the new length") << "23.59\b\b45"
-                                                                      << "23.45";
-    QTest::newRow("backspace back to a leading 2") << "19\b3"
-                                                   << "13";
-    QTest::newRow("only valid prefixes ever stand") << "x2:0.709"
-                                                    << "20.09";
+    // clang-format off
+    QTest::newRow("2 then 4 is swallowed") << "24" << "2";
+    QTest::newRow("a full time") << "19.59" << "19.59";
+    QTest::newRow("third character must be the dot") << "195" << "19";
+    QTest::newRow("sixth character swallowed") << "23.591" << "23.59";
+    QTest::newRow("tens of minutes up to 5") << "12.6" << "12.";
+    QTest::newRow("first digit up to 2") << "3" << "";
+    QTest::newRow("letters swallowed") << "1a2" << "12";
+    QTest::newRow("backspace at five, then judged by the new length") << "23.59\b\b45" << "23.45";
+    QTest::newRow("backspace back to a leading 2") << "19\b3" << "13";
+    QTest::newRow("only valid prefixes ever stand") << "x2:0.709" << "20.09";
+    // clang-format on
 }
 
 void TestKeyFilters::clockTyping() {
@@ -92,17 +84,14 @@ void TestKeyFilters::clockSingleKey() {
 void TestKeyFilters::passwordTyping_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lower case raised") << "ab3"
-                                       << "AB3";
+    // clang-format off
+    QTest::newRow("lower case raised") << "ab3" << "AB3";
     QTest::newRow("cyrillic swallowed") << QString::fromUtf8("AЖж1") << "A1";
-    QTest::newRow("punctuation swallowed") << "A.-_ !B"
-                                           << "AB";
-    QTest::newRow("eleventh swallowed") << "0123456789X"
-                                        << "0123456789";
-    QTest::newRow("backspace at ten") << "0123456789\bZ"
-                                      << "012345678Z";
-    QTest::newRow("whole alphabet") << "xvwyzu"
-                                    << "XVWYZU";
+    QTest::newRow("punctuation swallowed") << "A.-_ !B" << "AB";
+    QTest::newRow("eleventh swallowed") << "0123456789X" << "0123456789";
+    QTest::newRow("backspace at ten") << "0123456789\bZ" << "012345678Z";
+    QTest::newRow("whole alphabet") << "xvwyzu" << "XVWYZU";
+    // clang-format on
 }
 
 void TestKeyFilters::passwordTyping() {

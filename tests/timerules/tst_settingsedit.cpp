@@ -42,32 +42,16 @@ void TestSettingsEdit::faultsInTheOrderTheParentIsTold_data() {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("duration");
     QTest::addColumn<SettingsAnswer>("answer");
-    QTest::newRow("all fine") << "15.30"
-                              << "18.00"
-                              << "01.15" << SettingsAnswer::Stored;
-    QTest::newRow("the duration fills the interval") << "15.30"
-                                                     << "18.00"
-                                                     << "02.30" << SettingsAnswer::Stored;
-    QTest::newRow("every field short: the start is told first")
-        << "15.3"
-        << "18"
-        << "1" << SettingsAnswer::FromTooShort;
-    QTest::newRow("five characters, no time of day") << "ab.cd"
-                                                     << "18.00"
-                                                     << "01.15" << SettingsAnswer::FromTooShort;
-    QTest::newRow("the end past 23.59") << "15.30"
-                                        << "24.00"
-                                        << "01.15" << SettingsAnswer::ToTooShort;
-    QTest::newRow("the duration short") << "15.30"
-                                        << "18.00"
-                                        << "1.15" << SettingsAnswer::DurationTooShort;
-    QTest::newRow("the start not before the end") << "18.00"
-                                                  << "18.00"
-                                                  << "00.00" << SettingsAnswer::FromNotBeforeTo;
-    QTest::newRow("the duration longer than the interval")
-        << "15.30"
-        << "18.00"
-        << "02.31" << SettingsAnswer::DurationTooLong;
+    // clang-format off
+    QTest::newRow("all fine") << "15.30" << "18.00" << "01.15" << SettingsAnswer::Stored;
+    QTest::newRow("the duration fills the interval") << "15.30" << "18.00" << "02.30" << SettingsAnswer::Stored;
+    QTest::newRow("every field short: the start is told first") << "15.3" << "18" << "1" << SettingsAnswer::FromTooShort;
+    QTest::newRow("five characters, no time of day") << "ab.cd" << "18.00" << "01.15" << SettingsAnswer::FromTooShort;
+    QTest::newRow("the end past 23.59") << "15.30" << "24.00" << "01.15" << SettingsAnswer::ToTooShort;
+    QTest::newRow("the duration short") << "15.30" << "18.00" << "1.15" << SettingsAnswer::DurationTooShort;
+    QTest::newRow("the start not before the end") << "18.00" << "18.00" << "00.00" << SettingsAnswer::FromNotBeforeTo;
+    QTest::newRow("the duration longer than the interval") << "15.30" << "18.00" << "02.31" << SettingsAnswer::DurationTooLong;
+    // clang-format on
 }
 
 void TestSettingsEdit::faultsInTheOrderTheParentIsTold() {
@@ -84,14 +68,12 @@ void TestSettingsEdit::applyStoresAllOrNothing_data() {
     QTest::addColumn<bool>("reset");
     QTest::addColumn<SettingsAnswer>("answer");
     QTest::addColumn<QString>("remaining");
-    QTest::newRow("stored, the day refilled")
-        << true << "01.15" << true << SettingsAnswer::Stored << "4500";
-    QTest::newRow("stored, the day's time kept")
-        << true << "01.15" << false << SettingsAnswer::Stored << "600";
-    QTest::newRow("the save fails: nothing changed")
-        << false << "01.15" << true << SettingsAnswer::SaveFailed << "600";
-    QTest::newRow("a fault: nothing changed, nothing saved")
-        << true << "09.00" << true << SettingsAnswer::DurationTooLong << "600";
+    // clang-format off
+    QTest::newRow("stored, the day refilled") << true << "01.15" << true << SettingsAnswer::Stored << "4500";
+    QTest::newRow("stored, the day's time kept") << true << "01.15" << false << SettingsAnswer::Stored << "600";
+    QTest::newRow("the save fails: nothing changed") << false << "01.15" << true << SettingsAnswer::SaveFailed << "600";
+    QTest::newRow("a fault: nothing changed, nothing saved") << true << "09.00" << true << SettingsAnswer::DurationTooLong << "600";
+    // clang-format on
 }
 
 void TestSettingsEdit::applyStoresAllOrNothing() {
@@ -131,15 +113,13 @@ void TestSettingsEdit::passwordStoredOnlyAsTheBoxesTakeIt_data() {
     QTest::addColumn<bool>("saves");
     QTest::addColumn<SettingsAnswer>("answer");
     QTest::addColumn<QString>("kept");
+    // clang-format off
     QTest::newRow("capitals and digits") << "PAPA42" << true << SettingsAnswer::Stored << "PAPA42";
-    QTest::newRow("small letters, never typed so")
-        << "papa42" << true << SettingsAnswer::BadPassword << "MAMA7";
-    QTest::newRow("eleven characters")
-        << "ABCDEFGHIJK" << true << SettingsAnswer::BadPassword << "MAMA7";
-    QTest::newRow("a sign the boxes never take")
-        << "PAPA-4" << true << SettingsAnswer::BadPassword << "MAMA7";
-    QTest::newRow("the save fails: the old one stays")
-        << "PAPA42" << false << SettingsAnswer::SaveFailed << "MAMA7";
+    QTest::newRow("small letters, never typed so") << "papa42" << true << SettingsAnswer::BadPassword << "MAMA7";
+    QTest::newRow("eleven characters") << "ABCDEFGHIJK" << true << SettingsAnswer::BadPassword << "MAMA7";
+    QTest::newRow("a sign the boxes never take") << "PAPA-4" << true << SettingsAnswer::BadPassword << "MAMA7";
+    QTest::newRow("the save fails: the old one stays") << "PAPA42" << false << SettingsAnswer::SaveFailed << "MAMA7";
+    // clang-format on
 }
 
 void TestSettingsEdit::passwordStoredOnlyAsTheBoxesTakeIt() {

@@ -6,8 +6,8 @@
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/playwindow/form3.h"
 #include "ui/noticewindow/form4.h"
+#include "ui/playwindow/form3.h"
 
 #include <QApplication>
 #include <QDir>
@@ -193,10 +193,10 @@ void TestForm1::startRefusedChangesNothing() {
 void TestForm1::caption_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("24 hours") << "HH:mm:ss"
-                              << "16:00:05";
-    QTest::newRow("12 hours") << "h:mm:ss AP"
-                              << "4:00:05 PM";
+    // clang-format off
+    QTest::newRow("24 hours") << "HH:mm:ss" << "16:00:05";
+    QTest::newRow("12 hours") << "h:mm:ss AP" << "4:00:05 PM";
+    // clang-format on
 }
 
 // The caption's clock follows the system's time format.
@@ -255,15 +255,15 @@ void TestForm1::hints_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QTime>("now");
     QTest::addColumn<QString>("hint");
+    // clang-format off
     QTest::newRow("Вход") << "cmdEingang" << QTime(16, 0) << kParentsText;
     QTest::newRow("Настройки") << "cmdSetings" << QTime(16, 0) << kSettingsHint;
     QTest::newRow("Старт, play allowed") << "cmdStartStop" << QTime(16, 0) << kChildrenText;
-    QTest::newRow("Старт, play not allowed")
-        << "cmdStartStop" << QTime(19, 0) << kChildrenText + "\r\n\r\n\r\n" + kUseless;
+    QTest::newRow("Старт, play not allowed") << "cmdStartStop" << QTime(19, 0) << kChildrenText + "\r\n\r\n\r\n" + kUseless;
     QTest::newRow("restart") << "Command1" << QTime(16, 0) << kRestartHint;
     QTest::newRow("shutdown") << "Command2" << QTime(16, 0) << kShutdownHint;
-    QTest::newRow("password box") << "txtPass" << QTime(16, 0)
-                                  << kParentsText + "\r\n\r\n" + kForgot;
+    QTest::newRow("password box") << "txtPass" << QTime(16, 0) << kParentsText + "\r\n\r\n" + kForgot;
+    // clang-format on
 }
 
 void TestForm1::hints() {

@@ -105,14 +105,12 @@ void TestForm2::loading_data() {
     QTest::addColumn<QString>("clockLock");
     QTest::addColumn<bool>("ja");
     QTest::addColumn<bool>("locked");
-    QTest::newRow("JA, JA") << "JA"
-                            << "JA" << true << true;
-    QTest::newRow("NEIN, NEIN") << "NEIN"
-                                << "NEIN" << false << false;
-    QTest::newRow("lower case ja is off") << "ja"
-                                          << "ja" << false << false;
-    QTest::newRow("empty is off") << ""
-                                  << "" << false << false;
+    // clang-format off
+    QTest::newRow("JA, JA") << "JA" << "JA" << true << true;
+    QTest::newRow("NEIN, NEIN") << "NEIN" << "NEIN" << false << false;
+    QTest::newRow("lower case ja is off") << "ja" << "ja" << false << false;
+    QTest::newRow("empty is off") << "" << "" << false << false;
+    // clang-format on
 }
 
 void TestForm2::loading() {
@@ -184,28 +182,19 @@ void TestForm2::okFaults_data() {
     const QString order = kExpectedPleaseCorrect + lb + kExpectedFromAfterTo;
     const QString longer = kExpectedPleaseCorrect + lb + kExpectedDurationTooLong;
     const QStringList ab{"txtHourAb"}, bis{"txtHourBis"}, lng{"txtUhrLong"};
-    QTest::newRow("from too short")
-        << QStringList{"9.45", "18.00", "01.00"} << from << 9 << false << ab << "txtHourAb";
-    QTest::newRow("from and duration short: from first")
-        << QStringList{"9.45", "18.00", "1.00"} << from << 9 << false << ab << "txtHourAb";
-    QTest::newRow("to too short") << QStringList{"09.45", "18.0", "01.00"} << to << 9 << false
-                                  << bis << "txtHourBis";
-    QTest::newRow("duration too short")
-        << QStringList{"09.45", "18.00", ""} << duration << 9 << false << lng << "txtUhrLong";
-    QTest::newRow("five characters, no time")
-        << QStringList{"25.00", "18.00", "01.00"} << from << 9 << false << ab << "txtHourAb";
-    QTest::newRow("letters in the duration")
-        << QStringList{"09.45", "18.00", "ab.cd"} << duration << 9 << false << lng << "txtUhrLong";
-    QTest::newRow("too long from the file")
-        << QStringList{"09.45", "18.00.00", "01.00"} << to << 9 << false << bis << "txtHourBis";
-    QTest::newRow("from after to") << QStringList{"18.00", "09.45", "01.00"} << order << 7 << true
-                                   << QStringList{"txtHourAb", "txtHourBis"} << "txtHourAb";
-    QTest::newRow("from equal to") << QStringList{"10.00", "10.00", "00.00"} << order << 7 << true
-                                   << QStringList{"txtHourAb", "txtHourBis"} << "txtHourAb";
-    QTest::newRow("duration a minute too long")
-        << QStringList{"09.45", "18.00", "08.16"} << longer << 7 << true << lng << "txtUhrLong";
-    QTest::newRow("duration half an hour too long")
-        << QStringList{"09.45", "18.00", "08.45"} << longer << 7 << true << lng << "txtUhrLong";
+    // clang-format off
+    QTest::newRow("from too short") << QStringList{"9.45", "18.00", "01.00"} << from << 9 << false << ab << "txtHourAb";
+    QTest::newRow("from and duration short: from first") << QStringList{"9.45", "18.00", "1.00"} << from << 9 << false << ab << "txtHourAb";
+    QTest::newRow("to too short") << QStringList{"09.45", "18.0", "01.00"} << to << 9 << false << bis << "txtHourBis";
+    QTest::newRow("duration too short") << QStringList{"09.45", "18.00", ""} << duration << 9 << false << lng << "txtUhrLong";
+    QTest::newRow("five characters, no time") << QStringList{"25.00", "18.00", "01.00"} << from << 9 << false << ab << "txtHourAb";
+    QTest::newRow("letters in the duration") << QStringList{"09.45", "18.00", "ab.cd"} << duration << 9 << false << lng << "txtUhrLong";
+    QTest::newRow("too long from the file") << QStringList{"09.45", "18.00.00", "01.00"} << to << 9 << false << bis << "txtHourBis";
+    QTest::newRow("from after to") << QStringList{"18.00", "09.45", "01.00"} << order << 7 << true << QStringList{"txtHourAb", "txtHourBis"} << "txtHourAb";
+    QTest::newRow("from equal to") << QStringList{"10.00", "10.00", "00.00"} << order << 7 << true << QStringList{"txtHourAb", "txtHourBis"} << "txtHourAb";
+    QTest::newRow("duration a minute too long") << QStringList{"09.45", "18.00", "08.16"} << longer << 7 << true << lng << "txtUhrLong";
+    QTest::newRow("duration half an hour too long") << QStringList{"09.45", "18.00", "08.45"} << longer << 7 << true << lng << "txtUhrLong";
+    // clang-format on
 }
 
 void TestForm2::okFaults() {
@@ -286,14 +275,12 @@ void TestForm2::okStores_data() {
     QTest::addColumn<bool>("autoStart");
     QTest::addColumn<bool>("lock");
     QTest::addColumn<QString>("remaining");
-    QTest::newRow("duration fills the interval, reset")
-        << QStringList{"09.45", "18.00", "08.15"} << true << true << true << "29700";
-    QTest::newRow("09.45 to 18.30 for 08.45")
-        << QStringList{"09.45", "18.30", "08.45"} << true << true << true << "31500";
-    QTest::newRow("no time at all")
-        << QStringList{"15.30", "18.00", "00.00"} << true << false << false << "0";
-    QTest::newRow("no reset keeps today's rest")
-        << QStringList{"15.30", "18.00", "01.15"} << false << false << true << "1234";
+    // clang-format off
+    QTest::newRow("duration fills the interval, reset") << QStringList{"09.45", "18.00", "08.15"} << true << true << true << "29700";
+    QTest::newRow("09.45 to 18.30 for 08.45") << QStringList{"09.45", "18.30", "08.45"} << true << true << true << "31500";
+    QTest::newRow("no time at all") << QStringList{"15.30", "18.00", "00.00"} << true << false << false << "0";
+    QTest::newRow("no reset keeps today's rest") << QStringList{"15.30", "18.00", "01.15"} << false << false << true << "1234";
+    // clang-format on
 }
 
 void TestForm2::okStores() {
@@ -375,18 +362,12 @@ void TestForm2::passwordStore_data() {
     QTest::addColumn<QString>("typedNew");
     QTest::addColumn<QString>("typedConfirm");
     QTest::addColumn<QString>("stored");  // empty: nothing stored, the box complains
-    QTest::newRow("same twice") << "ABC12"
-                                << "ABC12"
-                                << "ABC12";
-    QTest::newRow("typed in small letters") << "abc12"
-                                            << "abc12"
-                                            << "ABC12";
-    QTest::newRow("different") << "ABC12"
-                               << "ABC13"
-                               << "";
-    QTest::newRow("both empty stores the empty password") << ""
-                                                          << ""
-                                                          << "<empty>";
+    // clang-format off
+    QTest::newRow("same twice") << "ABC12" << "ABC12" << "ABC12";
+    QTest::newRow("typed in small letters") << "abc12" << "abc12" << "ABC12";
+    QTest::newRow("different") << "ABC12" << "ABC13" << "";
+    QTest::newRow("both empty stores the empty password") << "" << "" << "<empty>";
+    // clang-format on
 }
 
 void TestForm2::passwordStore() {

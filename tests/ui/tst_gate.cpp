@@ -4,8 +4,8 @@
 #include "ui/common/messagepanel.h"
 #include "ui/common/paneltextbox.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/settingsdialog/form2.h"
 #include "ui/playwindow/form3.h"
+#include "ui/settingsdialog/form2.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -69,22 +69,16 @@ void TestGate::enter_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("right") << "PARENT"
-                           << "PARENT" << true;
-    QTest::newRow("typed in small letters") << "PARENT"
-                                            << "parent" << true;
-    QTest::newRow("wrong") << "PARENT"
-                           << "PAREN" << false;
-    QTest::newRow("empty box") << "PARENT"
-                               << "" << false;
-    QTest::newRow("empty password, empty box") << ""
-                                               << "" << true;
-    QTest::newRow("a code is no password") << "PARENT"
-                                           << "6190QZPRNT" << false;
-    QTest::newRow("lower case stored can never match") << "parent"
-                                                       << "parent" << false;
-    QTest::newRow("stored longer than ten can never match") << "ABCDEFGHIJK"
-                                                            << "ABCDEFGHIJK" << false;
+    // clang-format off
+    QTest::newRow("right") << "PARENT" << "PARENT" << true;
+    QTest::newRow("typed in small letters") << "PARENT" << "parent" << true;
+    QTest::newRow("wrong") << "PARENT" << "PAREN" << false;
+    QTest::newRow("empty box") << "PARENT" << "" << false;
+    QTest::newRow("empty password, empty box") << "" << "" << true;
+    QTest::newRow("a code is no password") << "PARENT" << "6190QZPRNT" << false;
+    QTest::newRow("lower case stored can never match") << "parent" << "parent" << false;
+    QTest::newRow("stored longer than ten can never match") << "ABCDEFGHIJK" << "ABCDEFGHIJK" << false;
+    // clang-format on
 }
 
 void TestGate::enter() {
