@@ -1,4 +1,6 @@
 // Runs the real morvaline-trial executable as a person would start it.
+#include "settings/settingsstore.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+
+using namespace morvaline;
 
 namespace {
 
@@ -40,11 +44,15 @@ struct TrialHome {
 
     void writeSettings(const QByteArray& password, const QByteArray& duration = "02.00",
                        const QByteArray& clockLock = "JA") {
+        SettingsTable table = SettingsTable::Defaults();
+        table[Password] = QString::fromLatin1(password);
+        table[DailyDuration] = QString::fromLatin1(duration);
+        table[AllowedFrom] = QStringLiteral("00.00");
+        table[AllowedTo] = QStringLiteral("23.59");
+        table[ClockLock] = QString::fromLatin1(clockLock);
         QFile f(settingsFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"" + password + "\"\r\n\"" + duration +
-                "\"\r\n\"00.00\"\r\n\"23.59\"\r\n\"JA\"\r\n\"01.01.99\"\r\n\"0\"\r\n\"" +
-                clockLock + "\"\r\n");
+        f.write(EncodeSettings(table));
     }
 
     // Starts the trial; `speed` above 1 runs its clocks that many times faster.

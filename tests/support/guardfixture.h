@@ -102,11 +102,12 @@ struct GuardFixture {
     }
 
     void writeFile(const QStringList& slots) {
-        QFile f(dir.filePath(QStringLiteral("rivirev.txt")));
-        if (!f.open(QIODevice::WriteOnly))
-            return;
-        for (const QString& s : slots)
-            f.write("\"" + s.toLatin1() + "\"\r\n");
+        SettingsTable table = SettingsTable::Defaults();
+        for (int i = 0; i < slots.size() && i < kStoredSlots; ++i)
+            table[i] = slots[i];
+        QFile f(dir.filePath(QString::fromLatin1(kSettingsFileName)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(EncodeSettings(table));
     }
 
     // The rules in this process (the play account's figures).
