@@ -1,6 +1,6 @@
 #include "callers.h"
 
-#include "logind.h"
+#include "system/logind.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -15,7 +15,7 @@ const QString kBus = QStringLiteral("org.freedesktop.DBus");
 constexpr int kTimeoutMs = 25000;
 }  // namespace
 
-Callers::Callers(QDBusConnection bus, Logind& logind, QObject* parent)
+Callers::Callers(QDBusConnection bus, sys::Logind& logind, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), logind_(logind) {
     bus_.connect(kBus, QStringLiteral("/org/freedesktop/DBus"), kBus,
                  QStringLiteral("NameOwnerChanged"), this,

@@ -8,9 +8,11 @@
 
 #include <optional>
 
-namespace morvaline::service {
-
+namespace morvaline::sys {
 class Logind;
+}
+
+namespace morvaline::service {
 
 // Who is calling: a connection's uid and process, and the login session it belongs to, asked
 // of the bus and logind once per connection and forgotten when the connection goes. A flood of
@@ -32,7 +34,7 @@ public:
         std::optional<QString> display;
     };
 
-    Callers(QDBusConnection bus, Logind& logind, QObject* parent = nullptr);
+    Callers(QDBusConnection bus, sys::Logind& logind, QObject* parent = nullptr);
 
     // The caller behind a unique bus name; null when the bus cannot tell.
     Caller* of(const QString& uniqueName);
@@ -51,7 +53,7 @@ private:
     };
 
     QDBusConnection bus_;
-    Logind& logind_;
+    sys::Logind& logind_;
     QHash<QString, Caller> callers_;
     QHash<uint, Bucket> buckets_;
 };

@@ -1,5 +1,6 @@
 #include "guardservice.h"
 
+#include "engine/useraccount.h"
 #include "guard1adaptor.h"
 #include "logging.h"
 #include "settings/settingstable.h"
@@ -8,7 +9,6 @@
 #include "system/power.h"
 #include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
-#include "engine/useraccount.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -48,12 +48,13 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
       watch_(clock, std::move(backupPowerOff)),
       followerWatch_(new QDBusServiceWatcher(QString(), bus_,
                                              QDBusServiceWatcher::WatchForUnregistration, this)) {
-    connect(&logind_, &Logind::sessionNew, this,
+    connect(&logind_, &sys::Logind::sessionNew, this,
             [this](const LoginSession& login) { addSession(login); });
     sessionLook_.setSingleShot(true);
     connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
-    connect(&logind_, &Logind::sessionRemoved, this, &GuardService::removeSession);
-    connect(&logind_, &Logind::prepareForSleep, this, [this](bool start) {
+    connect(&logind_, &sys::Logind::sessionRemoved, this, &GuardService::removeSession);
+    logind_.follow();
+    connect(&logind_, &sys::Logind::prepareForSleep, this, [this](bool start) {
         if (start) {
             saveRunningPeriods();
             return;

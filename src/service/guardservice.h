@@ -2,11 +2,11 @@
 
 #include "callers.h"
 #include "deadlinewatch.h"
-#include "logind.h"
 #include "passwordgate.h"
 #include "protocol/guardstate.h"
 #include "protocol/names.h"
 #include "settings/settingsstore.h"
+#include "system/logind.h"
 #include "timerules/clockguard.h"
 #include "timerules/playaccount.h"
 
@@ -36,6 +36,7 @@ class UserAccount;
 namespace morvaline::service {
 
 using engine::UserAccount;
+using sys::LoginSession;
 
 using protocol::kObjectPath;
 using protocol::kServiceName;
@@ -188,7 +189,7 @@ private:
     QString stateDir_;
     const sys::Clock& clock_;
     sys::Power& power_;
-    Logind logind_;
+    sys::Logind logind_;
     sys::LoginRecord* record_ = nullptr;
     QTimer sessionLook_;
     Callers callers_;

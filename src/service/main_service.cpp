@@ -9,7 +9,7 @@
 #include "system/clockwatch.h"
 #include "system/linuxclock.h"
 #include "system/linuxclocksetter.h"
-#include "system/linuxpower.h"
+#include "system/logind.h"
 #include "system/loginrecord.h"
 #include "system/terminationwatcher.h"
 #include "system/trialclock.h"
@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
     sys::ClockSetter& setter = ownClock ? static_cast<sys::ClockSetter&>(*ownClock) : linuxSetter;
     sys::ClockChanges& changes =
         ownClock ? static_cast<sys::ClockChanges&>(*ownClock) : *clockWatch;
-    sys::LinuxPower power(systemBus);
+    sys::Logind power(systemBus);
     // The deadline watch's own connection: its power-off does not queue behind the calls
     // that keep the service's thread busy.
-    sys::LinuxPower watchPower(
+    sys::Logind watchPower(
         QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("watch")));
     service::GuardService guardService(
         bus, systemBus, paths.stateDir, clock, setter, changes, power,

@@ -4,7 +4,7 @@
 #include "desktopnotifier.h"
 #include "linuxclock.h"
 #include "linuxclocksetter.h"
-#include "linuxpower.h"
+#include "logind.h"
 #include "platform.h"
 #include "soundbeeper.h"
 #include "xdgautostart.h"
@@ -22,7 +22,7 @@ private:
     LinuxClock clock_;
     LinuxClockSetter clockSetter_;
     SoundBeeper beeper_;
-    LinuxPower power_;
+    Logind power_;
     XdgAutoStart autoStart_;
     ClockWatch clockWatch_;
     DesktopNotifier notifier_;

@@ -1,7 +1,7 @@
 #include "support/fakeclock.h"
 #include "support/privatebus.h"
 #include "system/linuxclocksetter.h"
-#include "system/linuxpower.h"
+#include "system/logind.h"
 #include "system/systemcontrol.h"
 #include "system/xdgautostart.h"
 #include "timerules/clockguard.h"
@@ -73,7 +73,7 @@ void TestLinuxBackend::powerRequests() {
     QFETCH(QStringList, calls);
     services_->login->knowsSkipInhibitors = logindAge == 0;
     services_->login->withFlagsMethod = logindAge < 2;
-    sys::LinuxPower power(client_);
+    sys::Logind power(client_);
     bool accepted = false;
     if (request == QLatin1String("shutdown"))
         accepted = power.requestShutdown();
@@ -88,7 +88,7 @@ void TestLinuxBackend::powerRequests() {
 
 void TestLinuxBackend::threeRefusalsThenOneForced() {
     services_->login->recorder.setRefusals(3);
-    sys::LinuxPower power(client_);
+    sys::Logind power(client_);
     FakeBeeper beeper;
     int unloads = 0;
     sys::ShutDownComputer(
@@ -102,7 +102,7 @@ void TestLinuxBackend::threeRefusalsThenOneForced() {
 
 void TestLinuxBackend::noServiceIsARefusal() {
     services_.reset();
-    sys::LinuxPower power(client_);
+    sys::Logind power(client_);
     QVERIFY(!power.requestShutdown());
     QVERIFY(!power.requestForcedShutdown());
     sys::LinuxClockSetter setter(client_, [](qint64) { return false; });

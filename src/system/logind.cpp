@@ -1,5 +1,7 @@
 #include "logind.h"
 
+#include "logging.h"
+
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusMessage>
@@ -8,26 +10,29 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 
-namespace morvaline::service {
+namespace morvaline::sys {
 
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
-// Generous: logind answers at once, but a busy machine may keep it waiting.
-constexpr int kTimeoutMs = 25000;
-
-QDBusMessage Call(const QDBusConnection& bus, const QString& path, const QString& interface,
-                  const QString& method, const QVariantList& args) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
-    message.setArguments(args);
-    return bus.call(message, QDBus::Block, kTimeoutMs);
-}
+// SD_LOGIND_SKIP_INHIBITORS (systemd 256 and later).
+constexpr quint64 kSkipInhibitors = quint64(1) << 4;
 
 }  // namespace
 
-Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+
+QDBusMessage Logind::call(const QString& path, const QString& interface, const QString& method,
+                          const QVariantList& args, int timeoutMs) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
+    message.setArguments(args);
+    message.setInteractiveAuthorizationAllowed(false);
+    return bus_.call(message, QDBus::Block, timeoutMs);
+}
+
+void Logind::follow() {
     for (const char* name : {"SessionNew", "SessionRemoved", "PrepareForSleep"}) {
         bus_.connect(kService, kPath, kManager, QLatin1String(name), this,
                      SLOT(onManagerSignal(QDBusMessage)));
@@ -36,7 +41,7 @@ Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std
 
 bool Logind::session(const QDBusObjectPath& path, LoginSession* out, bool* gone) {
     const QDBusMessage reply =
-        Call(bus_, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        call(path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
              QStringLiteral("GetAll"), {QStringLiteral("org.freedesktop.login1.Session")});
     if (gone)
         *gone = reply.type() == QDBusMessage::ErrorMessage &&
@@ -62,7 +67,7 @@ bool Logind::session(const QDBusObjectPath& path, LoginSession* out, bool* gone)
 
 std::optional<QList<LoginSession>> Logind::sessions() {
     QList<LoginSession> result;
-    const QDBusMessage reply = Call(bus_, kPath, kManager, QStringLiteral("ListSessions"), {});
+    const QDBusMessage reply = call(kPath, kManager, QStringLiteral("ListSessions"), {});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
@@ -92,7 +97,7 @@ std::optional<QList<LoginSession>> Logind::sessions() {
 
 QString Logind::sessionOfPid(uint pid) {
     const QDBusMessage reply =
-        Call(bus_, kPath, kManager, QStringLiteral("GetSessionByPID"), {QVariant::fromValue(pid)});
+        call(kPath, kManager, QStringLiteral("GetSessionByPID"), {QVariant::fromValue(pid)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QString();
     LoginSession s;
@@ -101,11 +106,11 @@ QString Logind::sessionOfPid(uint pid) {
 
 QString Logind::displaySessionOf(uint uid) {
     const QDBusMessage user =
-        Call(bus_, kPath, kManager, QStringLiteral("GetUser"), {QVariant::fromValue(uid)});
+        call(kPath, kManager, QStringLiteral("GetUser"), {QVariant::fromValue(uid)});
     if (user.type() != QDBusMessage::ReplyMessage || user.arguments().isEmpty())
         return QString();
     const QDBusMessage reply =
-        Call(bus_, user.arguments().first().value<QDBusObjectPath>().path(),
+        call(user.arguments().first().value<QDBusObjectPath>().path(),
              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
              {QStringLiteral("org.freedesktop.login1.User"), QStringLiteral("Display")});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -134,4 +139,37 @@ void Logind::onManagerSignal(const QDBusMessage& message) {
     }
 }
 
-}  // namespace morvaline::service
+bool Logind::power(const QString& method, const QVariantList& args, QString* errorName) {
+    const QDBusMessage reply = call(kPath, kManager, method, args, kPowerTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    if (errorName)
+        *errorName = reply.errorName();
+    qCWarning(lcSystem).noquote() << method << "refused:" << reply.errorName()
+                                  << reply.errorMessage();
+    return false;
+}
+
+bool Logind::requestShutdown() {
+    return power(QStringLiteral("PowerOff"), {false});
+}
+
+bool Logind::requestRestart() {
+    return power(QStringLiteral("Reboot"), {false});
+}
+
+bool Logind::requestForcedShutdown() {
+    QString error;
+    // Since systemd 257 even root's flags 0 respect block inhibitors; SKIP_INHIBITORS gets
+    // past them. An older logind calls the flag invalid: flags 0 ignore inhibitors there.
+    if (power(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue(kSkipInhibitors)}, &error))
+        return true;
+    if (error == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs") &&
+        power(QStringLiteral("PowerOffWithFlags"), {QVariant::fromValue<quint64>(0)}, &error))
+        return true;
+    if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        return power(QStringLiteral("PowerOff"), {false});
+    return false;
+}
+
+}  // namespace morvaline::sys
