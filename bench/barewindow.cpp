@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         morvaline::AccessResult access;
         access.Allowed = true;
         access.RemainingText = QStringLiteral(" 2h  0m  0s");
-        text->setText(morvaline::ui::ComposePanelText(access, morvaline::SettingsTable::Defaults(),
-                                                      QStringLiteral("\r\n")));
+        const morvaline::guard::ShownSettings settings{
+            QStringLiteral("02.00"), QStringLiteral("07.00"), QStringLiteral("23.55"), true, true};
+        text->setText(morvaline::ui::ComposePanelText(access, settings, QStringLiteral("\r\n")));
     }
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &window, [&window] {

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     NoSetter setter;
     NoBeep beeper;
     ClockGuard guard(clock, setter, beeper, [](const QString&) {});
-    const QString on = QStringLiteral("JA");
+    const bool on = true;
     guard.ClockGuardTick(false, on);
     // Best of five rounds: other work on the machine only ever adds time.
     double tick = 1e18, access = 1e18, save = 1e18;
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     LookAtDay(store.table, {}, clock);  // the day is counted once; later calls only read
     for (int round = 0; round < 5; ++round) {
         tick = std::min(tick, NanosPerCall(1'000'000, [&] { guard.ClockGuardTick(false, on); }));
-        access = std::min(access, NanosPerCall(100'000, [&] { LookAtDay(store.table, {}, clock); }));
+        access =
+            std::min(access, NanosPerCall(100'000, [&] { LookAtDay(store.table, {}, clock); }));
         save = std::min(save, NanosPerCall(50, [&] { store.SaveSettings(); }));
     }
     std::printf("clock_guard_tick_ns %.1f\ncheck_access_ns %.1f\nsave_settings_us %.1f\n", tick,

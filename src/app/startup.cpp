@@ -1,7 +1,6 @@
 #include "startup.h"
 
 #include "logging.h"
-#include "settings/settingstable.h"
 #include "ui/common/context.h"
 #include "ui/common/texts.h"
 #include "ui/mainwindow/form1.h"

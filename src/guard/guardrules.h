@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/settingstable.h"
 #include "timerules/checkaccess.h"
 #include "timerules/settingsedit.h"
 
@@ -18,6 +17,16 @@ using morvaline::SettingsAnswer;
 using morvaline::SettingsInput;
 using morvaline::ValidPassword;
 
+// The settings as the windows show them; never the password.
+struct ShownSettings {
+    // The settings' own day, as stored ("HH.MM").
+    QString duration;
+    QString from;
+    QString to;
+    bool autoStart = true;
+    bool clockLock = false;
+};
+
 // The guard's rules as the windows see them: the access check, the play account, the start
 // deadline, the password gate, the settings, the clock lock and the power requests. Either in
 // this process on the user's own file, or kept by the guard service.
@@ -33,9 +42,8 @@ public:
     // The service keeps the rules; the windows only ask.
     virtual bool isProtected() const = 0;
 
-    // The settings as the windows show them, as they stand now (the password slot stays empty
-    // when the service keeps the password).
-    virtual const SettingsTable& table() = 0;
+    // The settings as they stand now.
+    virtual ShownSettings settings() = 0;
     // Reads the settings afresh; false when they cannot be had (error() says why).
     virtual bool load() = 0;
     virtual QString error() const = 0;

@@ -22,6 +22,12 @@ bool LocalGuard::load() {
     return account_.load();
 }
 
+ShownSettings LocalGuard::settings() {
+    const SettingsTable& t = store_.table;
+    return ShownSettings{t[DailyDuration], t[AllowedFrom], t[AllowedTo], IsOn(t[AutoStart]),
+                         IsOn(t[ClockLock])};
+}
+
 bool LocalGuard::firstUse() const {
     return store_.table[Password] == DefaultSlot(Password);
 }
@@ -73,7 +79,7 @@ SettingsAnswer LocalGuard::storePassword(const QString& password) {
 }
 
 void LocalGuard::clockTick(bool settingsOpen) {
-    clockGuard_.ClockGuardTick(settingsOpen, store_.table[ClockLock]);
+    clockGuard_.ClockGuardTick(settingsOpen, IsOn(store_.table[ClockLock]));
 }
 
 void LocalGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {

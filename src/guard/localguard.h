@@ -24,7 +24,7 @@ public:
     SettingsStore& store() { return store_; }
 
     bool isProtected() const override { return false; }
-    const SettingsTable& table() override { return store_.table; }
+    ShownSettings settings() override;
     bool load() override;
     QString error() const override { return store_.error(); }
     bool firstUse() const override;

@@ -87,13 +87,7 @@ bool ServiceGuard::refresh() {
 void ServiceGuard::take(const QVariantMap& map) {
     state_ = protocol::GuardState::fromMap(map);
     stateAtMs_ = clock_.monotonicMs();
-    table_[DailyDuration] = state_.duration;
-    table_[AllowedFrom] = state_.from;
-    table_[AllowedTo] = state_.to;
-    table_[LastDate] = state_.lastDate;
-    table_[AutoStart] = SwitchText(state_.autoStart);
-    table_[ClockLock] = SwitchText(state_.clockLock);
-    table_[RemainingToday] = QString::number(state_.remaining);
+    account_ = ReadAccount(state_.lastDate, state_.remaining);
     playing_ = state_.playing;
     // The play time from here on is counted along on this window's clock.
     startMs_ = stateAtMs_;
@@ -108,12 +102,21 @@ bool ServiceGuard::guarded() const {
     return state_.guarded && !state_.free;
 }
 
+ShownSettings ServiceGuard::settings() {
+    return ShownSettings{state_.duration, state_.from, state_.to, state_.autoStart,
+                         state_.clockLock};
+}
+
 AccessResult ServiceGuard::access() {
     if (playing_)
         playTick();
     // The same rule as the service's, on what it last told: the time of day moves it, and a
-    // new day refills this copy as the service refills its own at midnight.
-    return LookAtDay(table_, state_.week, clock_);
+    // new day refills this copy as the service refills its own at midnight (not during play).
+    const AccessResult result = CheckAccess(SettingsDay(state_.from, state_.to, state_.duration),
+                                            state_.week, account_, clock_.localNow());
+    if (result.NewDay && !playing_)
+        account_ = result.Account;
+    return result;
 }
 
 bool ServiceGuard::startPlay() {
@@ -124,13 +127,13 @@ bool ServiceGuard::startPlay() {
     // Counted from here until the service tells how it counts.
     playing_ = true;
     startMs_ = clock_.monotonicMs();
-    leftMsAtStart_ = ReadSeconds(table_[RemainingToday]).value_or(0) * 1000;
+    leftMsAtStart_ = account_.secondsLeft * 1000;
     return true;
 }
 
 qint64 ServiceGuard::playTick() {
     const qint64 left = ShownSeconds(leftMsAtStart_ - (clock_.monotonicMs() - startMs_));
-    table_[RemainingToday] = QString::number(left);
+    account_.secondsLeft = left;
     if (left <= 0)
         playing_ = false;
     return left;
@@ -142,7 +145,7 @@ void ServiceGuard::pausePlay() {
     const bool answered = wait(reply, "PausePlay");
     playing_ = false;
     if (answered)
-        table_[RemainingToday] = QString::number(reply.value());
+        account_.secondsLeft = reply.value();
 }
 
 int ServiceGuard::deadlineStart() const {

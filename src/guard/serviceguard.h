@@ -41,7 +41,7 @@ public:
     void setCallMode(QDBus::CallMode mode) { mode_ = mode; }
 
     bool isProtected() const override { return true; }
-    const SettingsTable& table() override { return table_; }
+    ShownSettings settings() override;
     bool load() override;
     QString error() const override { return error_; }
     bool firstUse() const override { return false; }
@@ -79,7 +79,8 @@ private:
     sys::Beeper& beeper_;
     protocol::GuardState state_;
     qint64 stateAtMs_ = 0;  // when state_ came, on this window's monotonic clock
-    SettingsTable table_;
+    // Today's account as last told, counted along during play.
+    DayAccount account_;
     QString error_;
     QString password_;
     bool playing_ = false;

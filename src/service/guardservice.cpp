@@ -699,7 +699,7 @@ void GuardService::clockChanged() {
             lockOn = true;
     }
     // With no lock to keep, or a parent in the settings, what the clock says is taken as is.
-    clockGuard_.ClockGuardTick(settingsOpen || !lockOn, QStringLiteral("JA"));
+    clockGuard_.ClockGuardTick(settingsOpen || !lockOn, true);
     // A clock that stands changed may be on another day, and the midnight look is due at
     // another moment: the users' day is looked at now, as a window's own check would.
     lookAtUsers();

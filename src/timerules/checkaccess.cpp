@@ -79,12 +79,6 @@ QString FormatRemaining(qint64 seconds) {
 
 namespace {
 
-ClockValue ClockSlot(const SettingsTable& table, Slot slot) {
-    if (const auto value = ReadClockText(table[slot]))
-        return *value;
-    return *ReadClockText(DefaultSlot(slot));
-}
-
 std::optional<QDate> StoredDay(const QString& text) {
     // The separator read back is the one written; any will do for the date.
     const auto normal = NormalizeDayText(text, QStringLiteral("."));
@@ -101,10 +95,18 @@ bool SameDayText(const QDate& a, const QDate& b) {
     return a.day() == b.day() && a.month() == b.month() && a.year() % 100 == b.year() % 100;
 }
 
+DayRule SettingsDay(const QString& from, const QString& to, const QString& duration) {
+    const auto seconds = [](const QString& text, Slot slot) {
+        if (const auto value = ReadClockText(text))
+            return value->totalSeconds();
+        return ReadClockText(DefaultSlot(slot))->totalSeconds();
+    };
+    return DayRule{seconds(duration, DailyDuration),
+                   {PlayInterval{seconds(from, AllowedFrom), seconds(to, AllowedTo)}}};
+}
+
 DayRule SettingsDay(const SettingsTable& table) {
-    return DayRule{ClockSlot(table, DailyDuration).totalSeconds(),
-                   {PlayInterval{ClockSlot(table, AllowedFrom).totalSeconds(),
-                                 ClockSlot(table, AllowedTo).totalSeconds()}}};
+    return SettingsDay(table[AllowedFrom], table[AllowedTo], table[DailyDuration]);
 }
 
 DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date) {
@@ -121,16 +123,20 @@ bool InsideInterval(const DayRule& rule, int secondOfDay) {
     return false;
 }
 
-DayAccount ReadAccount(const SettingsTable& table) {
-    // The defaults are read only for a slot that is not in its form: this runs on every mouse
+DayAccount ReadAccount(const QString& lastDate, qint64 secondsLeft) {
+    // The defaults are read only for a text that is not in its form: this runs on every mouse
     // move over the main window.
-    auto day = StoredDay(table[LastDate]);
+    auto day = StoredDay(lastDate);
     if (!day)
         day = StoredDay(DefaultSlot(LastDate));
+    return DayAccount{*day, secondsLeft};
+}
+
+DayAccount ReadAccount(const SettingsTable& table) {
     auto left = ReadSeconds(table[RemainingToday]);
     if (!left)
         left = ReadSeconds(DefaultSlot(RemainingToday));
-    return DayAccount{*day, *left};
+    return ReadAccount(table[LastDate], *left);
 }
 
 AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const QDateTime& now) {
@@ -147,11 +153,18 @@ AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const 
     return result;
 }
 
+AccessResult CheckAccess(const DayRule& settingsDay, const WeekRules& week,
+                         const DayAccount& account, const QDateTime& now) {
+    const auto& own = week.on(now.date());
+    AccessResult result = CheckAccess(own ? *own : settingsDay, account, now);
+    result.FromWeek = own.has_value();
+    return result;
+}
+
 AccessResult LookAtDay(SettingsTable& table, const WeekRules& week, const sys::Clock& clock) {
     const QDateTime now = clock.localNow();
     const QString separator = clock.dateSeparator();
-    AccessResult result = CheckAccess(RuleOfDay(table, week, now.date()), ReadAccount(table), now);
-    result.FromWeek = week.on(now.date()).has_value();
+    const AccessResult result = CheckAccess(SettingsDay(table), week, ReadAccount(table), now);
     if (result.NewDay) {
         table[RemainingToday] = QString::number(result.Account.secondsLeft);
         table[LastDate] = DayText(now.date(), separator);

@@ -40,7 +40,8 @@ QString FormatRemaining(qint64 seconds);
 // Two days are the same when their day texts are: the stored year has two digits.
 bool SameDayText(const QDate& a, const QDate& b);
 
-// The settings' day as the settings hold it; slots not in their form count as their defaults.
+// The settings' day as the settings hold it; texts not in their form count as their defaults.
+DayRule SettingsDay(const QString& from, const QString& to, const QString& duration);
 DayRule SettingsDay(const SettingsTable& table);
 // The rule of `date`: the week's own for its weekday, the settings' day otherwise.
 DayRule RuleOfDay(const SettingsTable& table, const WeekRules& week, const QDate& date);
@@ -49,10 +50,16 @@ bool InsideInterval(const DayRule& rule, int secondOfDay);
 
 // The account the table holds (LastDate, RemainingToday; not in form: their defaults).
 DayAccount ReadAccount(const SettingsTable& table);
+// The account of a stored day text (not in form: the default's) with the seconds left.
+DayAccount ReadAccount(const QString& lastDate, qint64 secondsLeft);
 
 // Whether play may start at `now` by the day's rule, and the play time left. On a day other
 // than the account's, the account opens anew with the day's duration (NewDay).
 AccessResult CheckAccess(const DayRule& today, const DayAccount& account, const QDateTime& now);
+
+// CheckAccess by the week's day where it has one, the settings' day otherwise (and says which).
+AccessResult CheckAccess(const DayRule& settingsDay, const WeekRules& week,
+                         const DayAccount& account, const QDateTime& now);
 
 // CheckAccess on the settings and the week: on the first look of a new day RemainingToday is
 // refilled and LastDate moved on in the table (which is said); nothing is saved.

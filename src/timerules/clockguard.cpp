@@ -1,7 +1,5 @@
 #include "clockguard.h"
 
-#include "settings/settingstable.h"
-
 #include <QDateTime>
 
 namespace morvaline {
@@ -24,14 +22,14 @@ void ClockGuard::takeBaseline(qint64 wall, qint64 boot) {
     baseBootMs_ = boot;
 }
 
-void ClockGuard::ClockGuardTick(bool settingsVisible, const QString& clockLock) {
+void ClockGuard::ClockGuardTick(bool settingsVisible, bool clockLock) {
     const qint64 wall = clock_.wallMs();
     const qint64 boot = clock_.bootMs();
     if (settingsVisible) {
         takeBaseline(wall, boot);
         return;
     }
-    if (!IsOn(clockLock))
+    if (!clockLock)
         return;
     if (!hasBaseline_) {
         takeBaseline(wall, boot);

@@ -34,7 +34,7 @@ public:
 
     // One tick. While the settings dialog is visible every change is accepted as the new
     // baseline; with the lock off nothing is looked at.
-    void ClockGuardTick(bool settingsVisible, const QString& clockLock);
+    void ClockGuardTick(bool settingsVisible, bool clockLock);
 
     bool hasBaseline() const { return hasBaseline_; }
 

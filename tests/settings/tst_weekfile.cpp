@@ -84,7 +84,7 @@ void TestWeekFile::refused_data() {
     QTest::newRow("a key twice") << QByteArray("[mon]\nduration = \"00.00\"\nduration = \"00.00\"\n") << 3 << "";
     QTest::newRow("not TOML") << QByteArray("[mon]\nduration: 01.00\n") << 2 << "";
     QTest::newRow("not UTF-8") << QByteArray("[mon]\nduration = \"\xff\"\n") << 2 << "beyond ASCII";
-    QTest::newRow("beyond ASCII in a value") << QByteArray("[mon]\nduration = \"\xd0\x9f1.00\"\n") << 2 << "beyond ASCII";
+    QTest::newRow("beyond ASCII in a value") << QByteArray("[mon]\nduration = \"\xd0\x9f" "1.00\"\n") << 2 << "beyond ASCII";
     QTest::newRow("beyond ASCII in a key") << QByteArray("[mon]\n\xef\xbb\xaf = 1\n") << 2 << "beyond ASCII";
     QTest::newRow("a nested day") << mon + "intervals = [\"15.30-18.00\"]\n[mon.extra]\nduration = \"01.00\"\n" << 4 << "unknown key mon.extra";
     QTest::newRow("too large") << QByteArray(kWeekFileLimit + 1, '#') << 0 << "larger than 4096 bytes";

@@ -138,12 +138,12 @@ void TestLinuxBackend::refusedSetTimeReachesTheClockGuard() {
     sys::LinuxClockSetter setter(client_, [](qint64) { return false; });
     QStringList notices;
     ClockGuard guard(clock, setter, beeper, [&](const QString& n) { notices << n; });
-    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    guard.ClockGuardTick(false, true);
     clock.advance(100);
     clock.jump(120000);
-    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    guard.ClockGuardTick(false, true);
     clock.advance(100);
-    guard.ClockGuardTick(false, QStringLiteral("JA"));
+    guard.ClockGuardTick(false, true);
     QCOMPARE(services_->timedate->recorder.calls().size(), 1);
     QCOMPARE(notices, QStringList{NoticeHead(kTimeNotice) + kTimeNotRestored});
     QVERIFY(notices.first().endsWith(QString::fromUtf8("Восстановить время не удалось.")));

@@ -9,7 +9,8 @@ using morvaline::test::FakeClock;
 
 namespace {
 
-const QString kOn = QStringLiteral("JA");
+constexpr bool kOn = true;
+constexpr bool kOff = false;
 constexpr qint64 kHour = 3600 * 1000;
 constexpr qint64 kDay = 24 * kHour;
 
@@ -23,15 +24,13 @@ struct Rig {
     explicit Rig(const QDateTime& start) : clock(start) {}
 
     // Ticks every 100 ms for the given time.
-    void run(qint64 ms, const QString& lock = kOn, bool dialog = false) {
+    void run(qint64 ms, bool lock = kOn, bool dialog = false) {
         for (qint64 t = 0; t < ms; t += 100) {
             clock.advance(100);
             guard.ClockGuardTick(dialog, lock);
         }
     }
-    void tick(const QString& lock = kOn, bool dialog = false) {
-        guard.ClockGuardTick(dialog, lock);
-    }
+    void tick(bool lock = kOn, bool dialog = false) { guard.ClockGuardTick(dialog, lock); }
 };
 
 }  // namespace
@@ -154,15 +153,15 @@ void TestClockGuard::refusedRestoreIsToldAndNotRepeated() {
 void TestClockGuard::dialogAndLockOff() {
     Rig rig(QDateTime(QDate(2026, 12, 12), QTime(16, 0)));
     // Lock off: nothing is looked at, not even the first baseline.
-    rig.run(1000, QStringLiteral("NEIN"));
+    rig.run(1000, kOff);
     rig.clock.jump(kHour);
-    rig.run(1000, QStringLiteral("ja"));
+    rig.run(1000, kOff);
     QVERIFY(!rig.guard.hasBaseline());
 
     // With the dialog open, changes become the new baseline.
     rig.run(1000, kOn, true);
     rig.clock.jump(-kDay);
-    rig.run(1000, QStringLiteral("NEIN"), true);
+    rig.run(1000, kOff, true);
     rig.run(3000);
     QCOMPARE(rig.notices, QStringList());
     QVERIFY(rig.clock.setCalls.isEmpty());

@@ -1,7 +1,6 @@
 #include "form1.h"
 
 #include "paneltext.h"
-#include "settings/settingstable.h"
 #include "timerules/keyfilters.h"
 #include "ui/common/context.h"
 #include "ui/common/filteredlineedit.h"
@@ -10,9 +9,9 @@
 #include "ui/common/paneltextbox.h"
 #include "ui/common/texts.h"
 #include "ui/common/twips.h"
-#include "ui/settingsdialog/form2.h"
-#include "ui/playwindow/form3.h"
 #include "ui/noticewindow/form4.h"
+#include "ui/playwindow/form3.h"
+#include "ui/settingsdialog/form2.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -218,7 +217,7 @@ void Form1::ShowPanelMessage(const QString& text, int displaySeconds, int blinks
 
 void Form1::RefreshPanel(int blinks) {
     const AccessResult access = rules_.access();
-    ShowPanelMessage(ComposePanelText(access, rules_.table(), ctx_.LineBreak), 0, blinks);
+    ShowPanelMessage(ComposePanelText(access, rules_.settings(), ctx_.LineBreak), 0, blinks);
 }
 
 void Form1::cmdStartStop_Click() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/settingsdialog/settingshost.h"
 #include "ui/playwindow/playhost.h"
+#include "ui/settingsdialog/settingshost.h"
 
 #include <QPointer>
 #include <QTimer>

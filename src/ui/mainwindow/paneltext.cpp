@@ -5,12 +5,12 @@
 
 namespace morvaline::ui {
 
-QString ComposePanelText(const AccessResult& access, const SettingsTable& table,
+QString ComposePanelText(const AccessResult& access, const guard::ShownSettings& settings,
                          const QString& lineBreak) {
     using namespace texts;
     const QString until = QStringLiteral(" до ");
-    QString interval = table[AllowedFrom] + until + table[AllowedTo];
-    QString duration = table[DailyDuration];
+    QString interval = settings.from + until + settings.to;
+    QString duration = settings.duration;
     if (access.FromWeek) {
         // The week's day in the same words, each of its intervals after the label's "c ".
         QStringList intervals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settingstable.h"
+#include "guard/guardrules.h"
 #include "timerules/checkaccess.h"
 
 #include <QString>
@@ -8,7 +8,7 @@
 namespace morvaline::ui {
 
 // The main window's lasting panel text: variant A when play is allowed now, B otherwise.
-QString ComposePanelText(const AccessResult& access, const SettingsTable& table,
+QString ComposePanelText(const AccessResult& access, const guard::ShownSettings& settings,
                          const QString& lineBreak);
 
 // The hint over "Старт": the children's text, and when play is not allowed a warning.

@@ -1,7 +1,6 @@
 #include "form3.h"
 
 #include "playhost.h"
-#include "settings/settingstable.h"
 #include "ui/common/context.h"
 #include "ui/common/icon.h"
 #include "ui/common/texts.h"

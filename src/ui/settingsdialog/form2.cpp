@@ -2,7 +2,6 @@
 
 #include "clocklineedit.h"
 #include "dialogtexts.h"
-#include "settings/settingstable.h"
 #include "settingshost.h"
 #include "timerules/clocktext.h"
 #include "timerules/keyfilters.h"
@@ -217,12 +216,12 @@ void Form2::Form_Load() {
     ctx_.OkHintBlocked = false;
     InfoText = BuildInfoText();
     ShowSettingsMessage(InfoText, 0, 0);
-    const SettingsTable& table = ctx_.rules->table();
-    txtUhrLong->setText(table[DailyDuration]);
-    txtHourAb->setText(table[AllowedFrom]);
-    txtHourBis->setText(table[AllowedTo]);
-    (IsOn(table[AutoStart]) ? optAutoStartJa : optAutoStartNein)->setChecked(true);
-    chkNoChTm->setChecked(IsOn(table[ClockLock]));
+    const guard::ShownSettings settings = ctx_.rules->settings();
+    txtUhrLong->setText(settings.duration);
+    txtHourAb->setText(settings.from);
+    txtHourBis->setText(settings.to);
+    (settings.autoStart ? optAutoStartJa : optAutoStartNein)->setChecked(true);
+    chkNoChTm->setChecked(settings.clockLock);
 }
 
 QString Form2::BuildInfoText() const {
