@@ -45,17 +45,25 @@ bool UserAccount::guarded() const {
     return IsOn(store_.table[AutoStart]);
 }
 
+QString UserAccount::whose() const {
+    // The in-process guard's account has no user name: its user is the one running it.
+    return user_.isEmpty() ? QString() : user_ + QStringLiteral(": ");
+}
+
 const WeekRules& UserAccount::week() {
     switch (week_.refresh()) {
         case WeekFile::Change::Taken:
-            qCInfo(lcEngine).noquote() << user_ << ": the week of" << week_.path() << "is in force";
+            qCInfo(lcEngine).noquote()
+                << whose() + QStringLiteral("the week of") << week_.path() << "is in force";
             break;
         case WeekFile::Change::Refused:
-            qCWarning(lcEngine).noquote() << user_ << ":" << week_.path() << "refused,"
-                                          << week_.fault() << "- the last good rules stay";
+            qCWarning(lcEngine).noquote() << whose() + week_.path() << "refused," << week_.fault()
+                                          << "- the last good rules stay";
             break;
         case WeekFile::Change::Removed:
-            qCInfo(lcEngine).noquote() << user_ << ": no week file, every day is the settings' day";
+            qCInfo(lcEngine).noquote() << whose() + QStringLiteral(
+                                                        "no week file, every day is the "
+                                                        "settings' day");
             break;
         case WeekFile::Change::None:
             break;
@@ -114,11 +122,7 @@ bool UserAccount::save() {
         stamp_ = FileStamp{info.lastModified(), info.size()};
         return true;
     }
-    // The in-process guard's account has no user name: its user is the one running it.
-    if (user_.isEmpty())
-        qCWarning(lcEngine).noquote() << store_.error();
-    else
-        qCWarning(lcEngine).noquote() << user_ << ":" << store_.error();
+    qCWarning(lcEngine).noquote() << whose() + store_.error();
     return false;
 }
 

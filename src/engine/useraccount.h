@@ -67,6 +67,8 @@ Q_SIGNALS:
 
 private:
     void scheduleSave();
+    // "user: " before a line of the journal; nothing in the user's own process.
+    QString whose() const;
 
     QString user_;
     QString folder_;
