@@ -11,15 +11,20 @@
 namespace morvaline::engine {
 
 UserAccount::UserAccount(QString user, QString folder, const sys::Clock& clock, QObject* parent)
-    : UserAccount(std::move(user), std::move(folder), ownStore_, clock, parent) {}
+    : UserAccount(std::move(user), std::move(folder), nullptr, clock, parent) {}
 
 UserAccount::UserAccount(QString user, QString folder, SettingsStore& store,
+                         const sys::Clock& clock, QObject* parent)
+    : UserAccount(std::move(user), std::move(folder), &store, clock, parent) {}
+
+UserAccount::UserAccount(QString user, QString folder, SettingsStore* store,
                          const sys::Clock& clock, QObject* parent)
     : QObject(parent),
       user_(std::move(user)),
       folder_(std::move(folder)),
       clock_(clock),
-      store_(store),
+      // The own store is made before this reference to it: it is declared first.
+      store_(store ? *store : ownStore_),
       week_(QDir(folder_).filePath(QLatin1String(kWeekFileName))) {
     saveTimer_.setSingleShot(true);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { saveIfDue(); });

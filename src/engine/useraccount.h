@@ -66,6 +66,8 @@ Q_SIGNALS:
     void timeUp();
 
 private:
+    UserAccount(QString user, QString folder, SettingsStore* store, const sys::Clock& clock,
+                QObject* parent);
     void scheduleSave();
     // "user: " before a line of the journal; nothing in the user's own process.
     QString whose() const;
