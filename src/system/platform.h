@@ -1,9 +1,9 @@
 #pragma once
 
-#include "timerules/clock.h"
 #include "clockchanges.h"
 #include "notifier.h"
 #include "power.h"
+#include "timerules/clock.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "timerules/clock.h"
 #include "power.h"
+#include "timerules/clock.h"
 
 #include <functional>
 

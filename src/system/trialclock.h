@@ -1,8 +1,8 @@
 #pragma once
 
-#include "timerules/clock.h"
 #include "clockchanges.h"
 #include "linuxclock.h"
+#include "timerules/clock.h"
 
 #include <QFileSystemWatcher>
 #include <QString>

@@ -1,7 +1,7 @@
 // What the machine can do to the settings file: every case ends with the old file intact or
 // a clear failure, never a crash and never a file without the parent's password.
-#include "support/files.h"
 #include "settings/settingsstore.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "support/files.h"
 #include "settings/settingsstore.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>

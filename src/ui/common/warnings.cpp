@@ -1,7 +1,7 @@
 #include "warnings.h"
 
-#include "timerules/clock.h"
 #include "texts.h"
+#include "timerules/clock.h"
 
 #include <array>
 
