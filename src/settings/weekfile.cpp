@@ -3,9 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-// Header-only: the reader is one file of this program, and the package needs no library more.
-#define TOML_HEADER_ONLY 1
-#define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
 #include <string_view>
@@ -147,16 +144,17 @@ WeekReading DecodeWeek(const QByteArray& original) {
         reading.fault = QStringLiteral("a character beyond ASCII outside a comment");
         return reading;
     }
-    toml::parse_result parsed = toml::parse(std::string_view(bytes.constData(), bytes.size()));
-    if (!parsed) {
-        const toml::parse_error& error = parsed.error();
+    toml::table parsed;
+    try {
+        parsed = toml::parse(std::string_view(bytes.constData(), bytes.size()));
+    } catch (const toml::parse_error& error) {
         reading.line = int(error.source().begin.line);
         reading.fault =
             QString::fromUtf8(error.description().data(), qsizetype(error.description().size()));
         return reading;
     }
     WeekRules week;
-    for (const auto& [key, node] : parsed.table()) {
+    for (const auto& [key, node] : parsed) {
         const int line = int(key.source().begin.line);
         const auto at = std::find(kDayKeys.begin(), kDayKeys.end(), key.str());
         if (at == kDayKeys.end()) {
@@ -182,13 +180,6 @@ WeekReading DecodeWeek(const QByteArray& original) {
     }
     reading.week = week;
     return reading;
-}
-
-void WeekFile::setPath(const QString& path) {
-    if (path == path_)
-        return;
-    path_ = path;
-    stamp_.reset();
 }
 
 WeekFile::Change WeekFile::refresh() {
