@@ -39,8 +39,10 @@ public:
     // Whether play may start now by today's rule; the week file is looked at again first, and a
     // new day is saved.
     AccessResult access();
-    // The family's week in force (empty: the settings' day every day).
+    // The family's week in force (empty: the settings' day every day), its file looked at
+    // again first; weekInForce() as the last look left it.
     const WeekRules& week();
+    const WeekRules& weekInForce() const { return week_.rules(); }
     bool playing() const { return account_.playing(); }
     // Starts a play period if play is allowed now.
     bool startPlay();

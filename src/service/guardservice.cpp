@@ -414,7 +414,7 @@ protocol::GuardState GuardService::stateOf(const Session& s, Steady* steady) {
     state.lastDate = t[LastDate];
     state.clockLock = IsOn(t[ClockLock]);
     state.autoStart = IsOn(t[AutoStart]);
-    state.week = a->week();
+    state.week = a->weekInForce();  // access() above looked at the file
     if (steady) {
         // Where the counts stand against the monotonic clock: unchanged while time passes.
         steady->state = state;

@@ -40,7 +40,6 @@ public:
     explicit WeekFile(QString path = {}) : path_(std::move(path)) {}
 
     const QString& path() const { return path_; }
-    void setPath(const QString& path);
 
     // Reads the file when it changed since the last look.
     Change refresh();
