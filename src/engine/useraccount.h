@@ -29,6 +29,7 @@ public:
 
     const QString& user() const { return user_; }
     SettingsStore& store() { return store_; }
+    const SettingsStore& store() const { return store_; }
 
     // Reads the file, again only when somebody else changed it; false when it can be neither
     // read nor created.

@@ -65,7 +65,7 @@ public:
     virtual bool playing() const = 0;
 
     // The start deadline when a window (re)appears, and after each second of it.
-    virtual int deadlineStart() const = 0;
+    virtual int deadlineStart() = 0;
     virtual int deadlineAfterTick(int shown) = 0;
 
     // The password gate; `answer` may come later. A wrong password shows nothing.

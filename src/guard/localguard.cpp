@@ -14,8 +14,38 @@ LocalGuard::LocalGuard(sys::Platform platform, const QString& programPath,
       processEvents_(processEvents),
       clockGuard_(platform.clock, platform.clockSetter, platform.beeper,
                   [this](const QString& text) { Q_EMIT clockNotice(text); }),
-      account_(QString(), platform.settingsFolder, store_, platform.clock) {
+      // The one user, unnamed: the one running this process.
+      engine_(
+          platform.clock,
+          [folder = platform.settingsFolder](const QString& user) {
+              return user.isEmpty() ? folder : QString();
+          },
+          engine::GuardEngine::Owner::Window),
+      account_(*engine_.accountUnread(QString())) {
     connect(&platform.clockChanges, &sys::ClockChanges::clockSet, this, &GuardRules::clockSet);
+}
+
+namespace {
+const QString kWindowSession = QStringLiteral("window");
+}
+
+const QString& LocalGuard::session() {
+    if (!engine_.hasSession(kWindowSession))
+        engine_.addSession(engine::SessionLogin{kWindowSession, 0, QString(), std::nullopt});
+    return kWindowSession;
+}
+
+int LocalGuard::deadlineStart() {
+    return DeadlineSeconds(engine_.deadlineLeftMs(session()));
+}
+
+int LocalGuard::deadlineAfterTick(int shown) {
+    // The window's ticks count it, and a window that was kept from ticking catches up.
+    return std::min(shown - 1, deadlineStart());
+}
+
+void LocalGuard::settingsClosed(bool confirmed) {
+    engine_.closeSettings(session(), confirmed);
 }
 
 bool LocalGuard::load() {
@@ -23,13 +53,13 @@ bool LocalGuard::load() {
 }
 
 ShownSettings LocalGuard::settings() {
-    const SettingsTable& t = store_.table;
+    const SettingsTable& t = account_.store().table;
     return ShownSettings{t[DailyDuration], t[AllowedFrom], t[AllowedTo], IsOn(t[AutoStart]),
                          IsOn(t[ClockLock])};
 }
 
 bool LocalGuard::firstUse() const {
-    return store_.table[Password] == DefaultSlot(Password);
+    return account_.store().table[Password] == DefaultSlot(Password);
 }
 
 AccessResult LocalGuard::access() {
@@ -41,7 +71,7 @@ bool LocalGuard::saveOrReport() {
 }
 
 bool LocalGuard::startPlay() {
-    return account_.startPlay();
+    return engine_.startPlay(session());
 }
 
 qint64 LocalGuard::playTick() {
@@ -58,16 +88,21 @@ void LocalGuard::savePlay() {
 }
 
 void LocalGuard::pausePlay() {
-    account_.pausePlay();
+    engine_.pausePlay(session());
 }
 
-void LocalGuard::checkPassword(GateAction, const QString& password, Answer answer) {
-    answer(password == store_.table[Password]);
+void LocalGuard::checkPassword(GateAction action, const QString& password, Answer answer) {
+    const bool right = password == account_.store().table[Password];
+    if (right && action == GateAction::Settings)
+        engine_.openSettings(session(), kWindowSession);
+    else if (right)
+        engine_.free(session());
+    answer(right);
 }
 
 SettingsAnswer LocalGuard::applySettings(const SettingsInput& input) {
     const SettingsAnswer answer =
-        ApplySettings(input, store_.table, [this] { return saveOrReport(); });
+        ApplySettings(input, account_.store().table, [this] { return saveOrReport(); });
     // Only stored settings reach the autostart entry, so a failure leaves nothing behind.
     if (answer == SettingsAnswer::Stored)
         sys::SetAutoStart(platform_.autoStart, input.autoStart, programPath_);
@@ -75,14 +110,17 @@ SettingsAnswer LocalGuard::applySettings(const SettingsInput& input) {
 }
 
 SettingsAnswer LocalGuard::storePassword(const QString& password) {
-    return StorePassword(password, store_.table, [this] { return saveOrReport(); });
+    return StorePassword(password, account_.store().table, [this] { return saveOrReport(); });
 }
 
 void LocalGuard::clockTick(bool settingsOpen) {
-    clockGuard_.ClockGuardTick(settingsOpen, IsOn(store_.table[ClockLock]));
+    clockGuard_.ClockGuardTick(settingsOpen, IsOn(account_.store().table[ClockLock]));
 }
 
 void LocalGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {
+    // The engine's end: every period saved, the deadline stopped; the windows then ask the
+    // machine themselves, as they close.
+    engine_.endComputer(restart);
     (restart ? sys::RestartComputer : sys::ShutDownComputer)(platform_.power, platform_.beeper,
                                                              unloadWindows, processEvents_);
 }

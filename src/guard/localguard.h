@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/guardengine.h"
 #include "engine/useraccount.h"
 #include "guardrules.h"
 #include "settings/settingsstore.h"
@@ -11,7 +12,8 @@
 namespace morvaline::guard {
 
 // The rules in this process, on the user's own settings file: the unprotected mode (and the
-// trial). Anyone with this user's rights can end it or read the file.
+// trial). The guard engine with one user, the window its one session. Anyone with this user's
+// rights can end it or read the file.
 class LocalGuard : public GuardRules {
     Q_OBJECT
 
@@ -21,12 +23,12 @@ public:
                const std::function<void()>& processEvents, QObject* parent = nullptr);
 
     // The user's settings as this process holds them.
-    SettingsStore& store() { return store_; }
+    SettingsStore& store() { return account_.store(); }
 
     bool isProtected() const override { return false; }
     ShownSettings settings() override;
     bool load() override;
-    QString error() const override { return store_.error(); }
+    QString error() const override { return account_.store().error(); }
     bool firstUse() const override;
     AccessResult access() override;
 
@@ -36,11 +38,11 @@ public:
     void pausePlay() override;
     bool playing() const override { return account_.playing(); }
 
-    int deadlineStart() const override { return kStartDeadlineSeconds; }
-    int deadlineAfterTick(int shown) override { return shown - 1; }
+    int deadlineStart() override;
+    int deadlineAfterTick(int shown) override;
 
     void checkPassword(GateAction action, const QString& password, Answer answer) override;
-    void settingsClosed(bool) override {}
+    void settingsClosed(bool confirmed) override;
     SettingsAnswer applySettings(const SettingsInput& input) override;
     SettingsAnswer storePassword(const QString& password) override;
 
@@ -51,12 +53,16 @@ public:
     bool saveOrReport();
 
 private:
-    SettingsStore store_;
+    // The window's session in the engine, taken in when the window first counts the deadline
+    // (after the first-run dialog, if any).
+    const QString& session();
+
     sys::Platform platform_;
     const QString& programPath_;
     const std::function<void()>& processEvents_;
     ClockGuard clockGuard_;
-    engine::UserAccount account_;
+    engine::GuardEngine engine_;
+    engine::UserAccount& account_;
 };
 
 }  // namespace morvaline::guard

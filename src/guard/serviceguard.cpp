@@ -148,13 +148,10 @@ void ServiceGuard::pausePlay() {
         account_.secondsLeft = reply.value();
 }
 
-int ServiceGuard::deadlineStart() const {
+int ServiceGuard::deadlineStart() {
     if (!state_.guarded)
         return kStartDeadlineSeconds;
-    qint64 left = state_.offMs;
-    if (state_.deadlineRuns)
-        left -= clock_.monotonicMs() - stateAtMs_;
-    return DeadlineSeconds(left);
+    return DeadlineSeconds(engine::DeadlineLeftMs(state_, clock_.monotonicMs() - stateAtMs_));
 }
 
 int ServiceGuard::deadlineAfterTick(int shown) {

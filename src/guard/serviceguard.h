@@ -53,7 +53,7 @@ public:
     void pausePlay() override;
     bool playing() const override { return playing_; }
 
-    int deadlineStart() const override;
+    int deadlineStart() override;
     int deadlineAfterTick(int shown) override;
 
     void checkPassword(GateAction action, const QString& password, Answer answer) override;

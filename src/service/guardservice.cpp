@@ -6,7 +6,6 @@
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
 #include "system/loginrecord.h"
-#include "system/power.h"
 #include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
 
@@ -29,6 +28,18 @@ public:
     void play(sys::Sound) override {}  // the window beeps with its notice
 };
 
+// A user's folder in the service's own: only a plain name, and only once guarded.
+GuardEngine::FolderOf GuardedFolders(const QString& stateDir) {
+    return [stateDir](const QString& user) -> QString {
+        if (user.isEmpty() || user.contains(QLatin1Char('/')) || user.startsWith(QLatin1Char('.')))
+            return {};
+        const QString folder = QDir(stateDir).filePath(user);
+        if (!QFileInfo(folder + QStringLiteral("/") + QLatin1String(kSettingsFileName)).isFile())
+            return {};
+        return folder;
+    };
+}
+
 }  // namespace
 
 GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QString stateDir,
@@ -38,21 +49,21 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
     : QObject(parent),
       bus_(std::move(bus)),
       stateDir_(std::move(stateDir)),
-      clock_(clock),
-      power_(power),
       logind_(systemBus),
       callers_(systemBus, logind_),
       silent_(std::make_unique<SilentBeeper>()),
       clockGuard_(clock, clockSetter, *silent_,
                   [this](const QString& text) { Q_EMIT ClockNotice(text); }),
+      power_(power),
       watch_(clock, std::move(backupPowerOff)),
+      engine_(clock, GuardedFolders(stateDir_), GuardEngine::Owner::Service),
       followerWatch_(new QDBusServiceWatcher(QString(), bus_,
                                              QDBusServiceWatcher::WatchForUnregistration, this)) {
     connect(&logind_, &sys::Logind::sessionNew, this,
             [this](const LoginSession& login) { addSession(login); });
     sessionLook_.setSingleShot(true);
     connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
-    connect(&logind_, &sys::Logind::sessionRemoved, this, &GuardService::removeSession);
+    connect(&logind_, &sys::Logind::sessionRemoved, &engine_, &GuardEngine::removeSession);
     logind_.follow();
     connect(&logind_, &sys::Logind::prepareForSleep, this, [this](bool start) {
         if (start) {
@@ -60,19 +71,23 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
             return;
         }
         // Up again: a power-off refused during the suspend is asked for at once.
-        if (poweringOff_) {
-            askForPower();
+        if (power_.begun()) {
+            power_.askNow();
             return;
         }
-        checkDeadlines();
+        engine_.checkDeadlines();
         // A sleep may have passed midnight, and the midnight look's timer did not count it.
         lookAtUsers();
     });
+    connect(&engine_, &GuardEngine::changed, this, &GuardService::pushSoon);
+    connect(&engine_, &GuardEngine::deadlinesChanged, this, &GuardService::scheduleDeadlines);
+    connect(&engine_, &GuardEngine::ended, this, [this](bool restart) {
+        watch_.standDown();
+        power_.begin(restart);
+    });
     // The watch's timer is the deadlines' one timer: it tells this thread, and acts itself
     // only when this thread does not.
-    connect(&watch_, &DeadlineWatch::due, this, &GuardService::checkDeadlines);
-    powerRetry_.setSingleShot(true);
-    connect(&powerRetry_, &QTimer::timeout, this, &GuardService::askForPower);
+    connect(&watch_, &DeadlineWatch::due, &engine_, &GuardEngine::checkDeadlines);
     holderPing_.setInterval(kHolderPingMs);
     connect(&holderPing_, &QTimer::timeout, this, &GuardService::pingSettingsHolders);
     connect(&clockChanges, &sys::ClockChanges::clockSet, this, &GuardService::clockChanged);
@@ -84,8 +99,6 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
     connect(&pushTimer_, &QTimer::timeout, this, &GuardService::push);
     // The bus contract's adaptor: it answers for this object, and relays ClockNotice.
     new Guard1Adaptor(this);
-    dayTimer_.setSingleShot(true);
-    connect(&dayTimer_, &QTimer::timeout, this, &GuardService::lookAtUsers);
     connect(followerWatch_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& name) {
                 followers_.remove(name);
@@ -106,58 +119,22 @@ void GuardService::start() {
     clockChanged();
     rebaseline_.start();
     holderPing_.start();
-    scheduleDayLook();
 }
 
 void GuardService::lookAtUsers() {
-    QSet<QString> users;
-    for (const Session& s : std::as_const(sessions_))
-        users.insert(s.user);
-    for (const QString& user : std::as_const(users)) {
-        if (UserAccount* a = account(user))
-            a->access();
-    }
-    pushSoon();
-    scheduleDayLook();
-}
-
-void GuardService::scheduleDayLook() {
-    // Just past the next local midnight; at least hourly, so that a suspend, a clock change or
-    // a change of time zone never leaves it far off.
-    const QDateTime now = clock_.localNow();
-    const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
-    dayTimer_.start(int(std::clamp<qint64>(toMidnight + 1000, 1000, 60 * 60 * 1000)));
+    engine_.lookAtUsers();
 }
 
 void GuardService::saveRunningPeriods() {
-    for (UserAccount* a : std::as_const(accounts_)) {
-        if (a->playing())
-            a->save();
-    }
+    engine_.saveRunningPeriods();
 }
 
 SettingsStore* GuardService::storeOf(const QString& user) {
-    UserAccount* a = accounts_.value(user);
+    engine::UserAccount* a = engine_.account(user);
     if (!a)
         return nullptr;
     a->remaining();  // a running period counted to this moment
     return &a->store();
-}
-
-UserAccount* GuardService::account(const QString& user) {
-    if (user.isEmpty() || user.contains(QLatin1Char('/')) || user.startsWith(QLatin1Char('.')))
-        return nullptr;
-    const QString folder = QDir(stateDir_).filePath(user);
-    if (!QFileInfo(folder + QStringLiteral("/") + QLatin1String(kSettingsFileName)).isFile())
-        return nullptr;
-    UserAccount*& a = accounts_[user];
-    if (!a) {
-        a = new UserAccount(user, folder, clock_, this);
-        connect(a, &UserAccount::timeUp, this, [this] { endComputer(false); });
-    }
-    if (!a->load())
-        return nullptr;
-    return a;
 }
 
 void GuardService::lookAtSessions(bool atStart) {
@@ -181,194 +158,48 @@ void GuardService::lookAtSessions(bool atStart) {
                 << QStringLiteral("session %1 of %2 was found by a look at logind's sessions")
                        .arg(login.id, login.user);
     }
-    const QStringList known = sessions_.keys();
+    const QStringList known = engine_.sessionIds();
     for (const QString& id : known) {
         if (!open.contains(id)) {
             qCInfo(lcService).noquote()
                 << QStringLiteral("session %1 ended without a word from logind").arg(id);
-            removeSession(id);
+            engine_.removeSession(id);
         }
     }
 }
 
 bool GuardService::addSession(const LoginSession& login, bool atStart) {
-    if (sessions_.contains(login.id) || !login.personal())
+    if (!login.personal())
         return false;
-    UserAccount* a = account(login.user);
-    if (!a || !a->guarded())
-        return false;
-    Session s;
-    s.id = login.id;
-    s.uid = login.uid;
-    s.user = login.user;
-    // The start deadline is the user's: a new session goes on from what an ended one left,
-    // and from any other session of the user still counting.
-    if (auto it = carried_.constFind(login.user); it != carried_.constEnd())
-        s.leftMs = std::min(s.leftMs, *it);
-    for (const Session& other : std::as_const(sessions_)) {
-        if (other.user == login.user && !other.free)
-            s.leftMs = std::min(s.leftMs, leftMs(other));
-    }
-    // The deadline runs from logind's time of the login, not from when the service heard of
-    // it: a session found late has only what is left. A session older than the deadline when
-    // the service starts was open before this run of it (restarted, upgraded), which may have
-    // let it be: it gets the whole deadline, as it would have without the time.
-    if (login.startedUs > 0) {
-        const qint64 age =
-            std::max<qint64>(0, clock_.monotonicMs() - qint64(login.startedUs / 1000));
-        if (!atStart || age < kOffMs)
-            s.leftMs = std::min(s.leftMs, std::max<qint64>(0, kOffMs - age));
-    }
-    // The user is counted once a day.
-    a->access();
-    const QString id = login.id;
-    sessions_.insert(id, s);
-    updateDeadline(sessions_[id]);
-    qCInfo(lcService).noquote() << QStringLiteral("session %1 of %2 guarded: %3 s to start")
-                                       .arg(id, login.user)
-                                       .arg(offSeconds(sessions_[id]));
-    return true;
-}
-
-void GuardService::removeSession(const QString& id) {
-    auto it = sessions_.find(id);
-    if (it == sessions_.end())
-        return;
-    const QString user = it->user;
-    if (!it->free) {
-        const qint64 left = leftMs(*it);
-        auto carried = carried_.find(user);
-        carried_.insert(user, carried == carried_.end() ? left : std::min(*carried, left));
-    }
-    sessions_.erase(it);
-    pushSoon();
-    bool more = false;
-    for (const Session& s : std::as_const(sessions_))
-        more = more || s.user == user;
-    // The last session of the user ended: a running period ends with it, its time kept.
-    if (!more) {
-        if (UserAccount* a = accounts_.value(user); a && a->playing())
-            a->pausePlay();
-    }
-    scheduleDeadlines();
-}
-
-qint64 GuardService::leftMs(const Session& s) const {
-    if (!s.dueMs)
-        return s.leftMs;
-    return std::max<qint64>(0, *s.dueMs - clock_.monotonicMs());
-}
-
-int GuardService::offSeconds(const Session& s) const {
-    return DeadlineSeconds(leftMs(s));
-}
-
-void GuardService::updateDeadline(Session& s) {
-    UserAccount* a = accounts_.value(s.user);
-    const bool runs = !s.free && s.settingsOwner.isEmpty() && !(a && a->playing()) && !poweringOff_;
-    if (runs && !s.dueMs) {
-        s.dueMs = clock_.monotonicMs() + s.leftMs;
-    } else if (!runs && s.dueMs) {
-        s.leftMs = leftMs(s);
-        s.dueMs.reset();
-    }
-    scheduleDeadlines();
-    pushSoon();
-}
-
-void GuardService::updateDeadlines(const QString& user) {
-    for (Session& s : sessions_) {
-        if (s.user == user)
-            updateDeadline(s);
-    }
+    engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt};
+    if (login.startedUs > 0)
+        taken.openedMs = qint64(login.startedUs / 1000);
+    return engine_.addSession(taken, atStart);
 }
 
 void GuardService::scheduleDeadlines() {
-    std::optional<qint64> nearest;
-    auto take = [&nearest](std::optional<qint64> due) {
-        if (due && (!nearest || *due < *nearest))
-            nearest = due;
-    };
-    if (!poweringOff_) {
-        for (const Session& s : std::as_const(sessions_))
-            take(s.dueMs);
-        for (const UserAccount* a : std::as_const(accounts_))
-            take(a->endMs());
-    }
-    watch_.setDue(nearest);
+    watch_.setDue(engine_.nearestDue());
 }
 
-void GuardService::checkDeadlines() {
-    if (poweringOff_)
-        return;
-    const qint64 now = clock_.monotonicMs();
-    for (const Session& s : std::as_const(sessions_)) {
-        if (s.dueMs && now >= *s.dueMs) {
-            qCInfo(lcService).noquote()
-                << QStringLiteral("session %1 of %2: nobody started play in time")
-                       .arg(s.id, s.user);
-            endComputer(false);
-            return;
-        }
-    }
-    for (UserAccount* a : std::as_const(accounts_)) {
-        if (const auto end = a->endMs(); end && now >= *end) {
-            a->checkTime();  // time up: it says so, and the computer ends
-            pushSoon();
-            if (poweringOff_)
-                return;
-        }
-    }
-    scheduleDeadlines();
-}
-
-void GuardService::endComputer(bool restart) {
-    if (poweringOff_)
-        return;
-    poweringOff_ = true;
-    restart_ = restart;
-    watch_.standDown();
-    for (Session& s : sessions_)
-        updateDeadline(s);
-    for (UserAccount* a : std::as_const(accounts_)) {
-        if (a->playing())
-            a->pausePlay();
-    }
-    qCInfo(lcService) << (restart ? "restarting" : "powering off");
-    askForPower();
-}
-
-void GuardService::askForPower() {
-    if (!poweringOff_)
-        return;
-    // The polite request first, then the one past every inhibitor (a child's block lock
-    // included); a refusal (a suspend in progress, say) is never final.
-    const bool accepted = restart_ ? (power_.requestRestart() || power_.requestForcedShutdown())
-                                   : (power_.requestShutdown() || power_.requestForcedShutdown());
-    if (!accepted)
-        qCWarning(lcService) << "the power-off was refused; asking again in" << kPowerRetryMs / 1000
-                             << "s";
-    powerRetry_.start(accepted ? kPowerRecheckMs : kPowerRetryMs);
-}
-
-GuardService::Session* GuardService::callerSession(Allowance allowance) {
+QString GuardService::callerSession(Allowance allowance) {
     Callers::Caller* caller = callers_.of(message().service());
-    Session* s = caller ? guardedSessionOf(*caller) : nullptr;
-    if ((!s || allowance == Allowance::Counted) &&
+    const QString id = caller ? guardedSessionOf(*caller) : QString();
+    if ((id.isEmpty() || allowance == Allowance::Counted) &&
         !callers_.admit(caller ? caller->uid : uint(-1))) {
         sendErrorReply(kLimitsExceeded, QStringLiteral("Too many calls; try again later"));
-        return nullptr;
+        return {};
     }
-    return s;
+    return id;
 }
 
-GuardService::Session* GuardService::guardedSessionOf(Callers::Caller& caller) {
-    auto mine = [&](const QString& id) -> Session* {
-        auto it = sessions_.find(id);
-        return !id.isEmpty() && it != sessions_.end() && it->uid == caller.uid ? &*it : nullptr;
+QString GuardService::guardedSessionOf(Callers::Caller& caller) {
+    auto mine = [&](const QString& id) -> QString {
+        return !id.isEmpty() && engine_.hasSession(id) && engine_.uidOf(id) == caller.uid
+                   ? id
+                   : QString();
     };
-    if (Session* s = mine(caller.session))
-        return s;
+    if (QString id = mine(caller.session); !id.isEmpty())
+        return id;
     // Outside any guarded session of its own (started by the user's service manager, as
     // GNOME and KDE start autostart programs): the user's graphical session.
     return mine(callers_.displayOf(caller));
@@ -378,18 +209,18 @@ QString GuardService::countFileOf(const QString& user) const {
     return QDir(stateDir_).filePath(user + QStringLiteral("/wrong-passwords"));
 }
 
-bool GuardService::withPassword(const Session& s, const QString& password,
+bool GuardService::withPassword(const QString& id, const QString& password,
                                 PasswordGate::Check answer) {
-    const QString user = s.user;
+    const QString user = engine_.userOf(id);
     // Longer than any password the boxes take: refused before anything is kept of it.
     if (password.size() > kPasswordMaxLength) {
-        gate_.refused(user, s.id, "longer than any password");
+        gate_.refused(user, id, "longer than any password");
         return false;
     }
     if (!gate_.submit(
-            connection(), message(), user, s.id, countFileOf(user),
+            connection(), message(), user, id, countFileOf(user),
             [this, user, password] {
-                UserAccount* a = account(user);
+                const engine::UserAccount* a = engine_.account(user);
                 return a && password == a->store().table[Password];
             },
             std::move(answer)))
@@ -398,49 +229,18 @@ bool GuardService::withPassword(const Session& s, const QString& password,
     return true;
 }
 
-protocol::GuardState GuardService::stateOf(const Session& s, Steady* steady) {
-    UserAccount* a = accounts_.value(s.user);
-    const AccessResult access = a->access();
-    const SettingsTable& t = a->store().table;
-    protocol::GuardState state;
-    state.guarded = true;
-    state.free = s.free;
-    state.playing = a->playing();
-    state.settingsOpen = !s.settingsOwner.isEmpty();
-    state.deadlineRuns = s.dueMs.has_value();
-    state.from = t[AllowedFrom];
-    state.to = t[AllowedTo];
-    state.duration = t[DailyDuration];
-    state.lastDate = t[LastDate];
-    state.clockLock = IsOn(t[ClockLock]);
-    state.autoStart = IsOn(t[AutoStart]);
-    state.week = a->weekInForce();  // access() above looked at the file
-    if (steady) {
-        // Where the counts stand against the monotonic clock: unchanged while time passes.
-        steady->state = state;
-        steady->deadline = s.dueMs ? *s.dueMs : s.leftMs;
-        steady->play = a->endMs() ? *a->endMs() : a->remainingMs();
-    }
-    state.offMs = leftMs(s);
-    state.offSeconds = offSeconds(s);
-    state.remaining = a->remaining();
-    state.remainingMs = a->remainingMs();
-    state.allowed = access.Allowed;
-    state.remainingText = access.RemainingText;
-    return state;
-}
-
 QVariantMap GuardService::GetState() {
-    Session* s = callerSession();
-    if (!s)
+    const QString id = callerSession();
+    if (id.isEmpty())
         return protocol::GuardState().toMap();
-    Steady steady;
-    const protocol::GuardState state = stateOf(*s, &steady);
-    follow(message().service(), *s, steady);
+    GuardEngine::Steady steady;
+    const protocol::GuardState state{engine_.stateOf(id, &steady)};
+    follow(message().service(), id, steady);
     return state.toMap();
 }
 
-void GuardService::follow(const QString& name, const Session& s, const Steady& steady) {
+void GuardService::follow(const QString& name, const QString& session,
+                          const GuardEngine::Steady& steady) {
     auto it = followers_.find(name);
     if (it == followers_.end()) {
         // A child's flood of windows costs at most a few followers per session.
@@ -448,7 +248,7 @@ void GuardService::follow(const QString& name, const Session& s, const Steady& s
         quint64 oldestSince = 0;
         int count = 0;
         for (auto f = followers_.cbegin(); f != followers_.cend(); ++f) {
-            if (f->session != s.id)
+            if (f->session != session)
                 continue;
             ++count;
             if (oldest.isEmpty() || f->since < oldestSince) {
@@ -463,7 +263,7 @@ void GuardService::follow(const QString& name, const Session& s, const Steady& s
         it = followers_.insert(name, Follower{});
         followerWatch_->addWatchedService(name);
     }
-    it->session = s.id;
+    it->session = session;
     it->since = ++followed_;
     it->steady = steady;
 }
@@ -476,11 +276,8 @@ void GuardService::pushSoon() {
 void GuardService::push() {
     pushTimer_.stop();
     for (auto it = followers_.begin(); it != followers_.end(); ++it) {
-        auto s = sessions_.constFind(it->session);
-        protocol::GuardState state;
-        Steady steady;
-        if (s != sessions_.constEnd())
-            state = stateOf(*s, &steady);
+        GuardEngine::Steady steady;
+        const protocol::GuardState state{engine_.stateOf(it->session, &steady)};
         if (steady == it->steady)
             continue;
         it->steady = steady;
@@ -494,69 +291,52 @@ void GuardService::push() {
 }
 
 bool GuardService::StartPlay() {
-    Session* s = callerSession();
-    if (!s || s->free || poweringOff_)
+    const QString id = callerSession();
+    if (id.isEmpty() || !engine_.startPlay(id))
         return false;
-    UserAccount* a = accounts_.value(s->user);
-    if (!a->startPlay())
-        return false;
-    carried_.remove(s->user);
-    // The deadline keeps its count while play runs, in every session of the user.
-    updateDeadlines(s->user);
     // The windows hear of it before the answer: what they heard earlier never comes after it.
     push();
     return true;
 }
 
 qlonglong GuardService::PausePlay() {
-    Session* s = callerSession();
-    if (!s)
+    const QString id = callerSession();
+    if (id.isEmpty())
         return 0;
-    UserAccount* a = accounts_.value(s->user);
-    const qint64 left = a->pausePlay();
-    updateDeadlines(s->user);
+    const qint64 left = engine_.pausePlay(id);
     push();
     return left;
 }
 
 bool GuardService::Enter(const QString& password) {
-    Session* s = callerSession();
-    if (!s)
+    const QString id = callerSession();
+    if (id.isEmpty())
         return false;
-    const QString id = s->id;
-    withPassword(*s, password, [this, id](bool right) -> QVariantList {
-        auto it = sessions_.find(id);
-        if (!right || it == sessions_.end())
+    withPassword(id, password, [this, id](bool right) -> QVariantList {
+        if (!right || !engine_.hasSession(id))
             return {false};
-        it->free = true;
-        carried_.remove(it->user);
-        if (UserAccount* a = accounts_.value(it->user); a && a->playing())
-            a->pausePlay();
-        updateDeadline(*it);
+        engine_.free(id);
         return {true};
     });
     return false;
 }
 
 bool GuardService::OpenSettings(const QString& password) {
-    Session* s = callerSession();
-    if (!s)
+    const QString id = callerSession();
+    if (id.isEmpty())
         return false;
-    const QString id = s->id;
     const QString owner = message().service();
-    withPassword(*s, password, [this, id, owner](bool right) -> QVariantList {
-        auto it = sessions_.find(id);
-        if (!right || it == sessions_.end())
+    withPassword(id, password, [this, id, owner](bool right) -> QVariantList {
+        if (!right || !engine_.hasSession(id))
             return {false};
-        it->settingsOwner = owner;
-        it->holderMisses = 0;
-        updateDeadline(*it);
+        holderMisses_.insert(id, 0);
+        engine_.openSettings(id, owner);
         // A window that goes away with the settings open lets the deadline run again.
         auto* watcher =
             new QDBusServiceWatcher(owner, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
                 [this, watcher](const QString& name) {
-                    settingsOwnerGone(name);
+                    settingsHolderGone(name);
                     watcher->deleteLater();
                 });
         clockChanged();
@@ -565,34 +345,25 @@ bool GuardService::OpenSettings(const QString& password) {
     return false;
 }
 
-void GuardService::settingsOwnerGone(const QString& name) {
-    bool closed = false;
-    for (Session& s : sessions_) {
-        if (s.settingsOwner == name) {
-            s.settingsOwner.clear();
-            updateDeadline(s);
-            closed = true;
-        }
-    }
+void GuardService::settingsHolderGone(const QString& name) {
     // The clock lock holds again, as when the parent closes the settings.
-    if (closed)
+    if (engine_.settingsHolderGone(name))
         clockChanged();
 }
 
 void GuardService::pingSettingsHolders() {
-    for (const Session& s : std::as_const(sessions_)) {
-        if (s.settingsOwner.isEmpty())
+    const QStringList ids = engine_.sessionIds();
+    for (const QString& id : ids) {
+        const QString owner = engine_.settingsHolder(id);
+        if (owner.isEmpty())
             continue;
-        const QString id = s.id;
-        const QString owner = s.settingsOwner;
         const QDBusMessage ping = QDBusMessage::createMethodCall(
             owner, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
             QStringLiteral("Ping"));
         auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(ping, kHolderPingMs), this);
         connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, id, owner] {
             call->deleteLater();
-            auto it = sessions_.find(id);
-            if (it == sessions_.end() || it->settingsOwner != owner)
+            if (engine_.settingsHolder(id) != owner)
                 return;
             const QDBusError error = call->error();
             // Only silence is a miss: a ping the bus refused says nothing of the window.
@@ -606,16 +377,16 @@ void GuardService::pingSettingsHolders() {
                     qCWarning(lcService).noquote()
                         << "cannot ask the window holding the settings of session" << id
                         << "whether it answers:" << error.name() << error.message();
-                it->holderMisses = 0;
+                holderMisses_.insert(id, 0);
                 return;
             }
-            if (++it->holderMisses < kHolderMisses)
+            if (++holderMisses_[id] < kHolderMisses)
                 return;
             qCWarning(lcService).noquote()
-                << "the window holding the settings of session" << id << "of" << it->user
+                << "the window holding the settings of session" << id << "of" << engine_.userOf(id)
                 << "did not answer" << kHolderMisses << "times in a row; the settings are"
                 << "closed and the start deadline runs again";
-            settingsOwnerGone(owner);
+            settingsHolderGone(owner);
         });
     }
 }
@@ -623,29 +394,23 @@ void GuardService::pingSettingsHolders() {
 void GuardService::CloseSettings(bool confirmed) {
     // Not counted: only the holder's call does anything, so that the child's calls cannot use
     // up the allowance the parent's OK needs, and leave the deadline standing.
-    Session* s = callerSession();
-    if (!s || s->settingsOwner != message().service())
+    const QString id = callerSession();
+    if (id.isEmpty() || engine_.settingsHolder(id) != message().service())
         return;
-    s->settingsOwner.clear();
-    if (confirmed)
-        s->leftMs = kOffMs;
-    else
-        s->free = true;  // the parent ended the guard with the password given
-    carried_.remove(s->user);
-    updateDeadline(*s);
+    engine_.closeSettings(id, confirmed);
     clockChanged();
 }
 
 int GuardService::ApplySettings(const QString& password, const QString& from, const QString& to,
                                 const QString& duration, bool resetRemaining, bool autoStart,
                                 bool clockLock) {
-    Session* s = callerSession();
-    if (!s)
+    const QString id = callerSession();
+    if (id.isEmpty())
         return int(SettingsAnswer::NotAllowed);
-    const QString user = s->user;
+    const QString user = engine_.userOf(id);
     const SettingsInput input{from, to, duration, resetRemaining, autoStart, clockLock};
-    withPassword(*s, password, [this, user, input](bool right) -> QVariantList {
-        UserAccount* a = accounts_.value(user);
+    withPassword(id, password, [this, user, input](bool right) -> QVariantList {
+        engine::UserAccount* a = engine_.account(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
         const auto answer =
@@ -657,12 +422,12 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
 }
 
 int GuardService::StorePassword(const QString& password, const QString& newPassword) {
-    Session* s = callerSession();
-    if (!s || newPassword.size() > kPasswordMaxLength)
+    const QString id = callerSession();
+    if (id.isEmpty() || newPassword.size() > kPasswordMaxLength)
         return int(SettingsAnswer::NotAllowed);
-    const QString user = s->user;
-    withPassword(*s, password, [this, user, newPassword](bool right) -> QVariantList {
-        UserAccount* a = accounts_.value(user);
+    const QString user = engine_.userOf(id);
+    withPassword(id, password, [this, user, newPassword](bool right) -> QVariantList {
+        engine::UserAccount* a = engine_.account(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
         return {int(
@@ -672,34 +437,22 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
 }
 
 bool GuardService::PowerOff() {
-    Session* s = callerSession(Allowance::Counted);
-    if (!s)
+    if (callerSession(Allowance::Counted).isEmpty())
         return false;
-    endComputer(false);
+    engine_.endComputer(false);
     return true;
 }
 
 bool GuardService::Reboot() {
-    Session* s = callerSession(Allowance::Counted);
-    if (!s)
+    if (callerSession(Allowance::Counted).isEmpty())
         return false;
-    endComputer(true);
+    engine_.endComputer(true);
     return true;
 }
 
 void GuardService::clockChanged() {
-    bool lockOn = false;
-    bool settingsOpen = false;
-    for (const Session& s : std::as_const(sessions_)) {
-        if (!s.settingsOwner.isEmpty())
-            settingsOpen = true;
-        if (s.free)
-            continue;
-        if (UserAccount* a = accounts_.value(s.user); a && IsOn(a->store().table[ClockLock]))
-            lockOn = true;
-    }
     // With no lock to keep, or a parent in the settings, what the clock says is taken as is.
-    clockGuard_.ClockGuardTick(settingsOpen || !lockOn, true);
+    clockGuard_.ClockGuardTick(!engine_.clockLockHolds(), true);
     // A clock that stands changed may be on another day, and the midnight look is due at
     // another moment: the users' day is looked at now, as a window's own check would.
     lookAtUsers();

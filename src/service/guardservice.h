@@ -2,13 +2,14 @@
 
 #include "callers.h"
 #include "deadlinewatch.h"
+#include "engine/guardengine.h"
 #include "passwordgate.h"
 #include "protocol/guardstate.h"
 #include "protocol/names.h"
 #include "settings/settingsstore.h"
 #include "system/logind.h"
+#include "system/poweruntiloff.h"
 #include "timerules/clockguard.h"
-#include "timerules/playaccount.h"
 
 #include <QDBusContext>
 #include <QDBusServiceWatcher>
@@ -29,33 +30,27 @@ class ClockSetter;
 class Power;
 }  // namespace morvaline::sys
 
-namespace morvaline::engine {
-class UserAccount;
-}
-
 namespace morvaline::service {
 
-using engine::UserAccount;
+using engine::GuardEngine;
 using sys::LoginSession;
 
 using protocol::kObjectPath;
 using protocol::kServiceName;
 
-// The guard's rules for every guarded user, on the system bus as org.morvaline.Guard1 (the
-// contract: src/protocol/org.morvaline.Guard1.xml, answered through its generated adaptor).
-// Each caller is known by the bus (its uid) and logind (its session), never by what it says;
-// only a guarded user's own session is answered. The password never leaves the service.
+// The guard engine's face on the system bus as org.morvaline.Guard1 (the contract:
+// src/protocol/org.morvaline.Guard1.xml, answered through its generated adaptor). Each caller is
+// known by the bus (its uid) and logind (its session), never by what it says; only a guarded
+// user's own session is answered, within its allowance. The password never leaves the service.
+// The rules in motion are the engine's; here are who calls, the password gate, the windows
+// that follow a session and what they are told, and logind's sessions handed to the engine.
 class GuardService : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kOffMs = kStartDeadlineMs;
+    static constexpr qint64 kOffMs = GuardEngine::kOffMs;
     // Windows of one session that are told of its changes; a newer one takes an older's place.
     static constexpr int kFollowersPerSession = 4;
-    // A refused power-off is asked for again this soon; an accepted one that did not end the
-    // service after a minute, again then.
-    static constexpr int kPowerRetryMs = 5000;
-    static constexpr int kPowerRecheckMs = 60 * 1000;
     // The window holding a session's settings is asked this often whether it is still there
     // (the bus's Ping, which its connection answers by itself), each time given as long again
     // to answer. A window that leaves this many in a row unanswered (stopped, frozen) is taken
@@ -95,6 +90,7 @@ public:
     // A guarded user's settings as the service holds them, a running period counted to this
     // moment; null when not guarded.
     SettingsStore* storeOf(const QString& user);
+    GuardEngine& engine() { return engine_; }
 
 public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, offMs, deadlineRuns, playing, remaining,
@@ -120,24 +116,8 @@ Q_SIGNALS:
     void ClockNotice(const QString& text);
 
 private:
-    struct Session {
-        QString id;
-        uint uid = 0;
-        QString user;
-        // The start deadline: what is left while it stands still, when it comes while it runs
-        // (monotonic clock, so time asleep does not count).
-        qint64 leftMs = kOffMs;
-        std::optional<qint64> dueMs;
-        bool free = false;
-        QString settingsOwner;  // the bus name of the window that has the settings open
-        int holderMisses = 0;   // its pings left unanswered in a row
-    };
-
-    // `atStart`: found by the service's first look, when it cannot know what an earlier run of
-    // it left of the session's deadline.
     // False when it is not one to guard (or already guarded).
     bool addSession(const LoginSession& login, bool atStart = false);
-    void removeSession(const QString& id);
     // logind's sessions looked at again: the ones its signals did not bring are taken in, the
     // ones gone without a signal let go.
     void lookAtSessions(bool atStart = false);
@@ -147,48 +127,26 @@ private:
     // the holder's, so a flood of them cannot starve the parent's own "Вход" or OK out of the
     // same uid's allowance.
     enum class Allowance { SessionFree, Counted };
-    // The caller's guarded session, or null; past the allowance, null with an error reply
+    // The caller's guarded session, or empty; past the allowance, empty with an error reply
     // sent (the slot's own return value is then not sent).
-    Session* callerSession(Allowance allowance = Allowance::SessionFree);
-    Session* guardedSessionOf(Callers::Caller& caller);
+    QString callerSession(Allowance allowance = Allowance::SessionFree);
+    QString guardedSessionOf(Callers::Caller& caller);
     // Answers the current call later, through the password gate: `answer` gets whether the
     // password was right. False, with nothing queued, when it cannot wait there.
-    bool withPassword(const Session& s, const QString& password, PasswordGate::Check answer);
-    UserAccount* account(const QString& user);
-    qint64 leftMs(const Session& s) const;
-    int offSeconds(const Session& s) const;
-    void updateDeadline(Session& s);
-    void updateDeadlines(const QString& user);
-    // The nearest deadline to the watch, whose timer tells this thread when it comes.
+    bool withPassword(const QString& id, const QString& password, PasswordGate::Check answer);
+    // The engine's nearest deadline to the watch, whose timer tells this thread when it comes.
     void scheduleDeadlines();
-    void checkDeadlines();
-    // Every period saved, every deadline stopped, then the power-off (or restart) asked for
-    // until the computer is off.
-    void endComputer(bool restart);
-    void askForPower();
     void clockChanged();
-    void settingsOwnerGone(const QString& name);
+    void settingsHolderGone(const QString& name);
     void pingSettingsHolders();
     QString countFileOf(const QString& user) const;
-    // What of a state does not change with the passing of time: the counts as points on the
-    // monotonic clock.
-    struct Steady {
-        protocol::GuardState state;
-        qint64 deadline = 0;
-        qint64 play = 0;
-        bool operator==(const Steady&) const = default;
-    };
-    protocol::GuardState stateOf(const Session& s, Steady* steady = nullptr);
-    void follow(const QString& name, const Session& s, const Steady& steady);
+    void follow(const QString& name, const QString& session, const GuardEngine::Steady& steady);
     // Tells the windows what changed, once the current event is handled.
     void pushSoon();
     void push();
-    void scheduleDayLook();
 
     QDBusConnection bus_;
     QString stateDir_;
-    const sys::Clock& clock_;
-    sys::Power& power_;
     sys::Logind logind_;
     sys::LoginRecord* record_ = nullptr;
     QTimer sessionLook_;
@@ -197,26 +155,20 @@ private:
     std::unique_ptr<sys::Beeper> silent_;
     ClockGuard clockGuard_;
     QTimer rebaseline_;
-    QTimer powerRetry_;
+    sys::PowerUntilOff power_;
     QTimer holderPing_;
+    QHash<QString, int> holderMisses_;  // per session: the holder's pings unanswered in a row
     DeadlineWatch watch_;
-    QHash<QString, Session> sessions_;
-    QHash<QString, UserAccount*> accounts_;
-    // What was left of a user's start deadline when a session of theirs ended: the user's next
-    // session goes on from there, until play starts or a parent frees a session.
-    QHash<QString, qint64> carried_;
-    bool poweringOff_ = false;
-    bool restart_ = false;
+    GuardEngine engine_;
     struct Follower {
         QString session;
         quint64 since = 0;
-        Steady steady;  // as last told
+        GuardEngine::Steady steady;  // as last told
     };
     QHash<QString, Follower> followers_;
     quint64 followed_ = 0;
     QDBusServiceWatcher* followerWatch_;
     QTimer pushTimer_;
-    QTimer dayTimer_;
 };
 
 }  // namespace morvaline::service

@@ -441,7 +441,9 @@ private:
                 const QDateTime now = fake_.clock.localNow();
                 const qint64 toMidnight =
                     now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) - 2000;
-                if (toMidnight > 0 && toMidnight < 3 * 3600 * 1000) {
+                // Not while the start deadline counts: hours do not pass unticked in front of a
+                // running guard, which would have ended the session long before.
+                if (toMidnight > 0 && toMidnight < 3 * 3600 * 1000 && !tmrOff_->isActive()) {
                     ++stats[QStringLiteral("midnights")];
                     advance(toMidnight);
                 }
@@ -503,12 +505,12 @@ private:
 // clang-format off
 const std::map<quint32, QByteArray> kFilesInProcess = {
     {1000, "d968095dc38fb5df"}, {1001, "c781164dae9ee445"}, {1002, "e915b7ce2dfa5058"},
-    {1003, "0aaba392745ceb1a"}, {1004, "2bcdc8bed7b61929"}, {1005, "2d13a14e40c30dbb"},
+    {1003, "0aaba392745ceb1a"}, {1004, "c363e611d749ceef"}, {1005, "2d13a14e40c30dbb"},
     {1006, "047dc4bdd8f088a0"}, {1007, "66487fc58e91dfe0"}};
 const std::map<quint32, QByteArray> kFilesWithService = {
     {1000, "c5295abd8a2e5cf8"}, {1001, "975dce1e58ff620c"}, {1002, "4980ce388513b299"},
-    {1003, "b213d79d213c8559"}, {1004, "16c76969c563c6d8"}, {1005, "dee1ef1f7185da78"},
-    {1006, "79a2a2e2ce97a64e"}, {1007, "2d713a8aaa480ecf"}};
+    {1003, "b213d79d213c8559"}, {1004, "b668b2e56d51877d"}, {1005, "fa998f631a138da1"},
+    {1006, "79a2a2e2ce97a64e"}, {1007, "867fe5797139cad3"}};
 // clang-format on
 
 int EnvInt(const char* name, int fallback) {

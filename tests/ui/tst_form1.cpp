@@ -36,6 +36,8 @@ private Q_SLOTS:
     void layout();
     void counterRunsDownToShutdown();
     void counterKeptAcrossPlayAndPause();
+    void counterCatchesUpAfterAStall_data();
+    void counterCatchesUpAfterAStall();
     void startRefusedChangesNothing_data();
     void startRefusedChangesNothing();
     void caption_data();
@@ -168,6 +170,36 @@ void TestForm1::counterKeptAcrossPlayAndPause() {
     form3->Timer1_Tick();
     QCOMPARE(form3->windowTitle(), QString::fromUtf8("ещё 1h 14m30s"));
     QVERIFY(!s.form1.isVisible());
+}
+
+void TestForm1::counterCatchesUpAfterAStall_data() {
+    QTest::addColumn<int>("stallSeconds");
+    QTest::addColumn<QString>("shown");
+    // clang-format off
+    QTest::newRow("no stall: a tick each")  << 0   << "179";
+    QTest::newRow("half a minute unticked") << 30  << "149";
+    QTest::newRow("past the deadline")      << 300 << "0";
+    // clang-format on
+}
+
+// A window kept from ticking (stopped, starved by a busy machine) does not stretch the start
+// deadline: at its next tick it shows what is left by the clock.
+void TestForm1::counterCatchesUpAfterAStall() {
+    QFETCH(int, stallSeconds);
+    QFETCH(QString, shown);
+    Started s;
+    for (int i = 0; i < 20; ++i) {
+        s.fx.fake.clock.advance(1000);
+        s.form1.OffTick();
+    }
+    s.fx.fake.clock.advance(qint64(stallSeconds) * 1000 + 1000);
+    s.form1.OffTick();
+    QCOMPARE(s.form1.offTag(), shown);
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+    if (shown == u"0") {
+        s.form1.OffTick();
+        QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
+    }
 }
 
 void TestForm1::startRefusedChangesNothing_data() {

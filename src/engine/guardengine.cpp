@@ -1,0 +1,340 @@
+#include "guardengine.h"
+
+#include "logging.h"
+#include "settings/settingstable.h"
+#include "useraccount.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace morvaline::engine {
+
+GuardEngine::GuardEngine(const sys::Clock& clock, FolderOf folderOf, Owner owner, QObject* parent)
+    : QObject(parent), clock_(clock), folderOf_(std::move(folderOf)), owner_(owner) {
+    dayTimer_.setSingleShot(true);
+    connect(&dayTimer_, &QTimer::timeout, this, &GuardEngine::lookAtUsers);
+    if (owner_ == Owner::Service)
+        scheduleDayLook();
+}
+
+GuardEngine::~GuardEngine() = default;
+
+UserAccount* GuardEngine::accountUnread(const QString& user) {
+    if (UserAccount* a = accounts_.value(user))
+        return a;
+    const QString folder = folderOf_(user);
+    if (folder.isEmpty())
+        return nullptr;
+    auto* a = new UserAccount(user, folder, clock_, this);
+    accounts_.insert(user, a);
+    connect(a, &UserAccount::timeUp, this, [this] { endComputer(false); });
+    return a;
+}
+
+UserAccount* GuardEngine::account(const QString& user) {
+    UserAccount* a = accountUnread(user);
+    return a && a->load() ? a : nullptr;
+}
+
+bool GuardEngine::addSession(const SessionLogin& login, bool atStart) {
+    if (sessions_.contains(login.id))
+        return false;
+    // The service reads the user's file again when the parent changed it; a window's owner has
+    // read it and says why not.
+    UserAccount* a = owner_ == Owner::Service ? account(login.user) : accountUnread(login.user);
+    if (!a || (owner_ == Owner::Service && !a->guarded()))
+        return false;
+    Session s;
+    s.id = login.id;
+    s.uid = login.uid;
+    s.user = login.user;
+    // The start deadline is the user's: a new session goes on from what an ended one left,
+    // and from any other session of the user still counting.
+    if (auto it = carried_.constFind(login.user); it != carried_.constEnd())
+        s.leftMs = std::min(s.leftMs, *it);
+    for (const Session& other : std::as_const(sessions_)) {
+        if (other.user == login.user && !other.free)
+            s.leftMs = std::min(s.leftMs, leftMs(other));
+    }
+    // The deadline runs from the time of the login, not from when it was heard of: a session
+    // found late has only what is left. A session older than the deadline at the first look
+    // was open before this run (a service restarted, upgraded), which may have let it be: it
+    // gets the whole deadline, as it would have without the time.
+    if (login.openedMs) {
+        const qint64 age = std::max<qint64>(0, clock_.monotonicMs() - *login.openedMs);
+        if (!atStart || age < kOffMs)
+            s.leftMs = std::min(s.leftMs, std::max<qint64>(0, kOffMs - age));
+    }
+    // The user is counted once a day (a window looks at the day itself when it shows).
+    if (owner_ == Owner::Service)
+        a->access();
+    sessions_.insert(login.id, s);
+    Session& added = sessions_[login.id];
+    updateDeadline(added);
+    if (owner_ == Owner::Service)
+        qCInfo(lcEngine).noquote() << QStringLiteral("session %1 of %2 guarded: %3 s to start")
+                                          .arg(login.id, login.user)
+                                          .arg(DeadlineSeconds(leftMs(added)));
+    return true;
+}
+
+void GuardEngine::removeSession(const QString& id) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end())
+        return;
+    const QString user = it->user;
+    if (!it->free) {
+        const qint64 left = leftMs(*it);
+        auto carried = carried_.find(user);
+        carried_.insert(user, carried == carried_.end() ? left : std::min(*carried, left));
+    }
+    sessions_.erase(it);
+    bool more = false;
+    for (const Session& s : std::as_const(sessions_))
+        more = more || s.user == user;
+    // The last session of the user ended: a running period ends with it, its time kept.
+    if (!more) {
+        if (UserAccount* a = accounts_.value(user); a && a->playing())
+            a->pausePlay();
+    }
+    Q_EMIT changed();
+    Q_EMIT deadlinesChanged();
+}
+
+qint64 GuardEngine::deadlineLeftMs(const QString& id) const {
+    const auto s = sessions_.constFind(id);
+    return s == sessions_.constEnd() ? 0 : leftMs(*s);
+}
+
+qint64 GuardEngine::leftMs(const Session& s) const {
+    if (!s.dueMs)
+        return s.leftMs;
+    return std::max<qint64>(0, *s.dueMs - clock_.monotonicMs());
+}
+
+void GuardEngine::updateDeadline(Session& s) {
+    const UserAccount* a = accounts_.value(s.user);
+    const bool runs = !s.free && s.holder.isEmpty() && !(a && a->playing()) && !ending_;
+    if (runs && !s.dueMs) {
+        s.dueMs = clock_.monotonicMs() + s.leftMs;
+    } else if (!runs && s.dueMs) {
+        s.leftMs = leftMs(s);
+        s.dueMs.reset();
+    }
+    Q_EMIT deadlinesChanged();
+    Q_EMIT changed();
+}
+
+void GuardEngine::updateDeadlines(const QString& user) {
+    for (Session& s : sessions_) {
+        if (s.user == user)
+            updateDeadline(s);
+    }
+}
+
+SessionState GuardEngine::stateOf(const QString& id, Steady* steady) {
+    const auto s = sessions_.constFind(id);
+    UserAccount* a = s == sessions_.constEnd() ? nullptr : accounts_.value(s->user);
+    if (!a) {
+        if (steady)
+            *steady = Steady{};
+        return {};
+    }
+    const AccessResult access = a->access();
+    const SettingsTable& t = a->store().table;
+    SessionState state;
+    state.guarded = true;
+    state.free = s->free;
+    state.playing = a->playing();
+    state.settingsOpen = !s->holder.isEmpty();
+    state.deadlineRuns = s->dueMs.has_value();
+    state.from = t[AllowedFrom];
+    state.to = t[AllowedTo];
+    state.duration = t[DailyDuration];
+    state.lastDate = t[LastDate];
+    state.clockLock = IsOn(t[ClockLock]);
+    state.autoStart = IsOn(t[AutoStart]);
+    state.week = a->weekInForce();  // access() above looked at the file
+    state.offMs = leftMs(*s);
+    state.offSeconds = DeadlineSeconds(state.offMs);
+    state.remaining = a->remaining();
+    state.remainingMs = a->remainingMs();
+    state.allowed = access.Allowed;
+    state.remainingText = access.RemainingText;
+    if (steady) {
+        steady->state = state.steady();
+        steady->deadline = s->dueMs ? *s->dueMs : s->leftMs;
+        steady->play = a->endMs() ? *a->endMs() : a->remainingMs();
+    }
+    return state;
+}
+
+bool GuardEngine::startPlay(const QString& id) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end() || s->free || ending_)
+        return false;
+    UserAccount* a = accounts_.value(s->user);
+    if (!a || !a->startPlay())
+        return false;
+    const QString user = s->user;
+    carried_.remove(user);
+    // The deadline keeps its count while play runs, in every session of the user.
+    updateDeadlines(user);
+    return true;
+}
+
+qint64 GuardEngine::pausePlay(const QString& id) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end())
+        return 0;
+    const QString user = s->user;
+    UserAccount* a = accounts_.value(user);
+    const qint64 left = a ? a->pausePlay() : 0;
+    updateDeadlines(user);
+    return left;
+}
+
+void GuardEngine::free(const QString& id) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end())
+        return;
+    s->free = true;
+    carried_.remove(s->user);
+    if (UserAccount* a = accounts_.value(s->user); a && a->playing())
+        a->pausePlay();
+    updateDeadline(*s);
+}
+
+void GuardEngine::openSettings(const QString& id, const QString& holder) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end())
+        return;
+    s->holder = holder;
+    updateDeadline(*s);
+}
+
+void GuardEngine::closeSettings(const QString& id, bool confirmed) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end())
+        return;
+    s->holder.clear();
+    if (confirmed)
+        s->leftMs = kOffMs;
+    else
+        s->free = true;  // the parent ended the guard with the password given
+    s->dueMs.reset();
+    carried_.remove(s->user);
+    updateDeadline(*s);
+}
+
+bool GuardEngine::settingsHolderGone(const QString& holder) {
+    bool closed = false;
+    for (Session& s : sessions_) {
+        if (!holder.isEmpty() && s.holder == holder) {
+            s.holder.clear();
+            updateDeadline(s);
+            closed = true;
+        }
+    }
+    return closed;
+}
+
+void GuardEngine::lookAtUsers() {
+    QSet<QString> users;
+    for (const Session& s : std::as_const(sessions_))
+        users.insert(s.user);
+    for (const QString& user : std::as_const(users)) {
+        if (UserAccount* a = account(user))
+            a->access();
+    }
+    Q_EMIT changed();
+    if (owner_ == Owner::Service)
+        scheduleDayLook();
+}
+
+void GuardEngine::scheduleDayLook() {
+    // Just past the next local midnight; at least hourly, so that a suspend, a clock change or
+    // a change of time zone never leaves it far off.
+    const QDateTime now = clock_.localNow();
+    const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    dayTimer_.start(int(std::clamp<qint64>(toMidnight + 1000, 1000, 60 * 60 * 1000)));
+}
+
+void GuardEngine::saveRunningPeriods() {
+    for (UserAccount* a : std::as_const(accounts_)) {
+        if (a->playing())
+            a->save();
+    }
+}
+
+std::optional<qint64> GuardEngine::nearestDue() const {
+    if (ending_)
+        return std::nullopt;
+    std::optional<qint64> nearest;
+    auto take = [&nearest](std::optional<qint64> due) {
+        if (due && (!nearest || *due < *nearest))
+            nearest = due;
+    };
+    for (const Session& s : std::as_const(sessions_))
+        take(s.dueMs);
+    for (const UserAccount* a : std::as_const(accounts_))
+        take(a->endMs());
+    return nearest;
+}
+
+void GuardEngine::checkDeadlines() {
+    if (ending_)
+        return;
+    const qint64 now = clock_.monotonicMs();
+    for (const Session& s : std::as_const(sessions_)) {
+        if (s.dueMs && now >= *s.dueMs) {
+            if (owner_ == Owner::Service)
+                qCInfo(lcEngine).noquote()
+                    << QStringLiteral("session %1 of %2: nobody started play in time")
+                           .arg(s.id, s.user);
+            endComputer(false);
+            return;
+        }
+    }
+    for (UserAccount* a : std::as_const(accounts_)) {
+        if (const auto end = a->endMs(); end && now >= *end) {
+            a->checkTime();  // time up: it says so, and the computer ends
+            Q_EMIT changed();
+            if (ending_)
+                return;
+        }
+    }
+    Q_EMIT deadlinesChanged();
+}
+
+bool GuardEngine::clockLockHolds() const {
+    bool lockOn = false;
+    for (const Session& s : std::as_const(sessions_)) {
+        if (!s.holder.isEmpty())
+            return false;  // a parent in the settings: what the clock says is taken as is
+        if (s.free)
+            continue;
+        if (const UserAccount* a = accounts_.value(s.user); a && IsOn(a->store().table[ClockLock]))
+            lockOn = true;
+    }
+    return lockOn;
+}
+
+void GuardEngine::endComputer(bool restart) {
+    if (ending_)
+        return;
+    ending_ = true;
+    for (Session& s : sessions_)
+        updateDeadline(s);
+    for (UserAccount* a : std::as_const(accounts_)) {
+        if (a->playing())
+            a->pausePlay();
+    }
+    if (owner_ == Owner::Service)
+        qCInfo(lcEngine) << (restart ? "restarting" : "powering off");
+    Q_EMIT deadlinesChanged();
+    Q_EMIT ended(restart);
+}
+
+}  // namespace morvaline::engine

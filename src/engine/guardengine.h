@@ -1,0 +1,152 @@
+#pragma once
+
+#include "sessionstate.h"
+#include "timerules/clock.h"
+#include "timerules/playaccount.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace morvaline::engine {
+
+class UserAccount;
+
+// A login session to guard, as its owner found it.
+struct SessionLogin {
+    QString id;
+    uint uid = 0;
+    QString user;
+    // When it was opened, on the monotonic clock; none when nobody knows.
+    std::optional<qint64> openedMs;
+};
+
+// The rules in motion: the guarded users and their sessions, each user's account, the start
+// deadline of each session as a point in time (the user's, carried across the user's sessions of
+// a boot until play starts or a parent frees one), the day look, time up and the end of the
+// computer. The service keeps one for every guarded user of the machine; the in-process guard
+// one for its user, with its window as the one session. QtCore only: whoever owns it says who
+// calls, and does the asking of the machine.
+class GuardEngine : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kOffMs = kStartDeadlineMs;
+
+    // The folder of a guarded user's files; empty: not a user to guard.
+    using FolderOf = std::function<QString(const QString& user)>;
+    enum class Owner {
+        // Every guarded user of the machine: only users whose settings have the autostart switch
+        // on, sessions told to the journal, each midnight looked at by a timer.
+        Service,
+        // The user who started the program, its window the one session, which looks at the day
+        // with each of its ticks.
+        Window,
+    };
+
+    // What does not change while time passes: the counts as points on the monotonic clock.
+    struct Steady {
+        SessionState state;
+        qint64 deadline = 0;
+        qint64 play = 0;
+        bool operator==(const Steady&) const = default;
+    };
+
+    GuardEngine(const sys::Clock& clock, FolderOf folderOf, Owner owner, QObject* parent = nullptr);
+    ~GuardEngine() override;
+
+    // The user's account, read (again if somebody changed the file); null when the user is not
+    // one to guard or the file can be neither read nor created.
+    UserAccount* account(const QString& user);
+    // The same, made but not read: its owner reads it and says why not.
+    UserAccount* accountUnread(const QString& user);
+
+    // A session of a guarded user is taken in (`atStart`: found by the first look, when what an
+    // earlier run left of its deadline cannot be known). False when it is not one to guard, or
+    // already is.
+    bool addSession(const SessionLogin& login, bool atStart = false);
+    void removeSession(const QString& id);
+    bool hasSession(const QString& id) const { return sessions_.contains(id); }
+    QStringList sessionIds() const { return sessions_.keys(); }
+    // The session's uid and user; empty when it is not guarded.
+    uint uidOf(const QString& id) const { return sessions_.value(id).uid; }
+    QString userOf(const QString& id) const { return sessions_.value(id).user; }
+
+    // What the session sees now; `steady`, when given, gets what does not change while time
+    // passes (the counts as points on the monotonic clock).
+    SessionState stateOf(const QString& id, Steady* steady = nullptr);
+
+    // What is left of the session's start deadline now, without a look at the day.
+    qint64 deadlineLeftMs(const QString& id) const;
+
+    // The session's commands. False when refused (not allowed now, free, the computer ending).
+    bool startPlay(const QString& id);
+    qint64 pausePlay(const QString& id);
+    // "Вход" with the right password: free until it ends.
+    void free(const QString& id);
+    // The settings open (the deadline waits) by `holder`, the window that has them.
+    void openSettings(const QString& id, const QString& holder);
+    QString settingsHolder(const QString& id) const { return sessions_.value(id).holder; }
+    // OK: the deadline starts again from the top; cancel: the session is free.
+    void closeSettings(const QString& id, bool confirmed);
+    // The window holding settings went away: they close, the deadline runs again.
+    bool settingsHolderGone(const QString& holder);
+
+    // Every guarded user with a session looked at: a file the parent changed, a new day.
+    void lookAtUsers();
+    // Running periods saved (the service ends, the machine goes to sleep).
+    void saveRunningPeriods();
+    // Any deadline or time up that has come is acted on.
+    void checkDeadlines();
+    // The nearest deadline or end of a period, on the monotonic clock; none while none runs.
+    std::optional<qint64> nearestDue() const;
+    // Whether the clock lock holds: a session that is not free has it on, and no settings open.
+    bool clockLockHolds() const;
+
+    // Every period saved, every deadline stopped, then ended() said once.
+    void endComputer(bool restart);
+    bool ending() const { return ending_; }
+
+Q_SIGNALS:
+    // Something a session sees changed.
+    void changed();
+    // The nearest deadline moved (nearestDue()).
+    void deadlinesChanged();
+    // The computer is to end now: power off, or restart.
+    void ended(bool restart);
+
+private:
+    struct Session {
+        QString id;
+        uint uid = 0;
+        QString user;
+        // The start deadline: what is left while it stands still, when it comes while it runs
+        // (monotonic clock, so time asleep does not count).
+        qint64 leftMs = kOffMs;
+        std::optional<qint64> dueMs;
+        bool free = false;
+        QString holder;  // the window that has the settings open
+    };
+
+    qint64 leftMs(const Session& s) const;
+    void updateDeadline(Session& s);
+    void updateDeadlines(const QString& user);
+    void scheduleDayLook();
+
+    const sys::Clock& clock_;
+    FolderOf folderOf_;
+    Owner owner_;
+    QHash<QString, Session> sessions_;
+    QHash<QString, UserAccount*> accounts_;
+    // What was left of a user's start deadline when a session of theirs ended: the user's next
+    // session goes on from there, until play starts or a parent frees a session.
+    QHash<QString, qint64> carried_;
+    bool ending_ = false;
+    QTimer dayTimer_;
+};
+
+}  // namespace morvaline::engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/dayrule.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace morvaline::engine {
+
+// A guarded session as its windows see it: told by the engine, shown by the windows.
+struct SessionState {
+    bool guarded = false;  // a session that is guarded; nothing else is then said
+    bool free = false;     // a parent freed it with "Вход" (or by cancelling the settings)
+    bool playing = false;
+    bool settingsOpen = false;
+    // The start deadline: whether it runs, the milliseconds left when told, and the counter.
+    bool deadlineRuns = false;
+    qint64 offMs = 0;
+    int offSeconds = 0;
+    // The play time left when told: whole seconds as the file has them, and to the millisecond.
+    qint64 remaining = 0;
+    qint64 remainingMs = 0;
+    bool allowed = false;
+    QString remainingText;
+    // The settings a window shows (never the password).
+    QString from;
+    QString to;
+    QString duration;
+    QString lastDate;
+    bool clockLock = false;
+    bool autoStart = false;
+    // The family's week in force, so that a window shows today's rule and opens a new day as
+    // the engine does.
+    WeekRules week;
+
+    bool operator==(const SessionState&) const = default;
+
+    // What of it does not change while time passes: the moving counts left out.
+    SessionState steady() const {
+        SessionState s = *this;
+        s.offMs = s.remaining = s.remainingMs = 0;
+        s.offSeconds = 0;
+        s.allowed = false;
+        s.remainingText.clear();
+        return s;
+    }
+};
+
+// How much of the start deadline is left `sinceTold` milliseconds after `state` was told: the
+// one count of it, for the engine and for a window that follows it from afar.
+inline qint64 DeadlineLeftMs(const SessionState& state, qint64 sinceTold) {
+    if (!state.deadlineRuns)
+        return state.offMs;
+    return std::max<qint64>(0, state.offMs - std::max<qint64>(0, sinceTold));
+}
+
+}  // namespace morvaline::engine
