@@ -64,6 +64,8 @@ public:
     UserAccount* account(const QString& user);
     // The same, made but not read: its owner reads it and says why not.
     UserAccount* accountUnread(const QString& user);
+    // The account as it stands in memory, not read again; null when not made yet.
+    UserAccount* accountInMemory(const QString& user) const { return accounts_.value(user); }
 
     // A session of a guarded user is taken in (`atStart`: found by the first look, when what an
     // earlier run left of its deadline cannot be known). False when it is not one to guard, or

@@ -130,7 +130,7 @@ void GuardService::saveRunningPeriods() {
 }
 
 SettingsStore* GuardService::storeOf(const QString& user) {
-    engine::UserAccount* a = engine_.account(user);
+    engine::UserAccount* a = engine_.accountInMemory(user);
     if (!a)
         return nullptr;
     a->remaining();  // a running period counted to this moment
