@@ -49,11 +49,10 @@ int main(int argc, char** argv) {
     SettingsStore store;
     store.EnsureSettingsFile(dir.path());
     store.LoadSettings();
-    LookAtDay(store.table, {}, clock);  // the day is counted once; later calls only read
+    LookAtDay(store, {}, clock);  // the day is counted once; later calls only read
     for (int round = 0; round < 5; ++round) {
         tick = std::min(tick, NanosPerCall(1'000'000, [&] { guard.ClockGuardTick(false, on); }));
-        access =
-            std::min(access, NanosPerCall(100'000, [&] { LookAtDay(store.table, {}, clock); }));
+        access = std::min(access, NanosPerCall(100'000, [&] { LookAtDay(store, {}, clock); }));
         save = std::min(save, NanosPerCall(50, [&] { store.SaveSettings(); }));
     }
     std::printf("clock_guard_tick_ns %.1f\ncheck_access_ns %.1f\nsave_settings_us %.1f\n", tick,

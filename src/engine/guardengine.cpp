@@ -1,7 +1,6 @@
 #include "guardengine.h"
 
 #include "logging.h"
-#include "settings/settingstable.h"
 #include "useraccount.h"
 
 #include <QSet>
@@ -142,19 +141,20 @@ SessionState GuardEngine::stateOf(const QString& id, Steady* steady) {
         return {};
     }
     const AccessResult access = a->access();
-    const SettingsTable& t = a->store().table;
+    const SettingsStore& settings = a->store();
+    const DayTexts day = settings.day();
     SessionState state;
     state.guarded = true;
     state.free = s->free;
     state.playing = a->playing();
     state.settingsOpen = !s->holder.isEmpty();
     state.deadlineRuns = s->dueMs.has_value();
-    state.from = t[AllowedFrom];
-    state.to = t[AllowedTo];
-    state.duration = t[DailyDuration];
-    state.lastDate = t[LastDate];
-    state.clockLock = IsOn(t[ClockLock]);
-    state.autoStart = IsOn(t[AutoStart]);
+    state.from = day.from;
+    state.to = day.to;
+    state.duration = day.duration;
+    state.accountDay = settings.account().day;
+    state.clockLock = settings.clockLock();
+    state.autoStart = settings.autoStart();
     state.week = a->weekInForce();  // access() above looked at the file
     state.offMs = leftMs(*s);
     state.offSeconds = DeadlineSeconds(state.offMs);
@@ -315,7 +315,7 @@ bool GuardEngine::clockLockHolds() const {
             return false;  // a parent in the settings: what the clock says is taken as is
         if (s.free)
             continue;
-        if (const UserAccount* a = accounts_.value(s.user); a && IsOn(a->store().table[ClockLock]))
+        if (const UserAccount* a = accounts_.value(s.user); a && a->store().clockLock())
             lockOn = true;
     }
     return lockOn;

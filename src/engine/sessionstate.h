@@ -2,6 +2,7 @@
 
 #include "settings/dayrule.h"
 
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,7 +29,8 @@ struct SessionState {
     QString from;
     QString to;
     QString duration;
-    QString lastDate;
+    // The day the account is for (its seconds left are `remaining`).
+    QDate accountDay;
     bool clockLock = false;
     bool autoStart = false;
     // The family's week in force, so that a window shows today's rule and opens a new day as

@@ -47,7 +47,7 @@ bool UserAccount::load() {
 }
 
 bool UserAccount::guarded() const {
-    return IsOn(store_.table[AutoStart]);
+    return store_.autoStart();
 }
 
 QString UserAccount::whose() const {
@@ -81,12 +81,11 @@ AccessResult UserAccount::access() {
     const WeekRules& week = this->week();
     if (playing()) {
         // A running period belongs to the day it began on: the next day's account opens when
-        // it ends, at the next check. Looked at on a copy, so a midnight during play neither
-        // refills nor dates the account.
-        SettingsTable unchanged = store_.table;
-        return LookAtDay(unchanged, week, clock_);
+        // it ends, at the next check: a midnight during play neither refills nor dates the
+        // account.
+        return AccessNow(store_, week, clock_);
     }
-    const AccessResult result = LookAtDay(store_.table, week, clock_);
+    const AccessResult result = LookAtDay(store_, week, clock_);
     if (result.NewDay)
         save();
     return result;

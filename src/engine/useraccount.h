@@ -81,7 +81,7 @@ private:
     SettingsStore ownStore_;
     SettingsStore& store_;
     WeekFile week_;
-    PlayAccount account_{store_.table};
+    PlayAccount account_{store_};
     struct FileStamp {
         QDateTime modified;
         qint64 size = -1;

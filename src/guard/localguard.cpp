@@ -53,13 +53,14 @@ bool LocalGuard::load() {
 }
 
 ShownSettings LocalGuard::settings() {
-    const SettingsTable& t = account_.store().table;
-    return ShownSettings{t[DailyDuration], t[AllowedFrom], t[AllowedTo], IsOn(t[AutoStart]),
-                         IsOn(t[ClockLock])};
+    const SettingsStore& settings = account_.store();
+    const DayTexts day = settings.day();
+    return ShownSettings{day.duration, day.from, day.to, settings.autoStart(),
+                         settings.clockLock()};
 }
 
 bool LocalGuard::firstUse() const {
-    return account_.store().table[Password] == DefaultSlot(Password);
+    return account_.store().passwordIsDefault();
 }
 
 AccessResult LocalGuard::access() {
@@ -92,7 +93,7 @@ void LocalGuard::pausePlay() {
 }
 
 void LocalGuard::checkPassword(GateAction action, const QString& password, Answer answer) {
-    const bool right = password == account_.store().table[Password];
+    const bool right = password == account_.store().password();
     if (right && action == GateAction::Settings)
         engine_.openSettings(session(), kWindowSession);
     else if (right)
@@ -102,7 +103,7 @@ void LocalGuard::checkPassword(GateAction action, const QString& password, Answe
 
 SettingsAnswer LocalGuard::applySettings(const SettingsInput& input) {
     const SettingsAnswer answer =
-        ApplySettings(input, account_.store().table, [this] { return saveOrReport(); });
+        ApplySettings(input, account_.store(), [this] { return saveOrReport(); });
     // Only stored settings reach the autostart entry, so a failure leaves nothing behind.
     if (answer == SettingsAnswer::Stored)
         sys::SetAutoStart(platform_.autoStart, input.autoStart, programPath_);
@@ -110,11 +111,11 @@ SettingsAnswer LocalGuard::applySettings(const SettingsInput& input) {
 }
 
 SettingsAnswer LocalGuard::storePassword(const QString& password) {
-    return StorePassword(password, account_.store().table, [this] { return saveOrReport(); });
+    return StorePassword(password, account_.store(), [this] { return saveOrReport(); });
 }
 
 void LocalGuard::clockTick(bool settingsOpen) {
-    clockGuard_.ClockGuardTick(settingsOpen, IsOn(account_.store().table[ClockLock]));
+    clockGuard_.ClockGuardTick(settingsOpen, account_.store().clockLock());
 }
 
 void LocalGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {

@@ -87,7 +87,7 @@ bool ServiceGuard::refresh() {
 void ServiceGuard::take(const QVariantMap& map) {
     state_ = protocol::GuardState::fromMap(map);
     stateAtMs_ = clock_.monotonicMs();
-    account_ = ReadAccount(state_.lastDate, state_.remaining);
+    account_ = DayAccount{state_.accountDay, state_.remaining};
     playing_ = state_.playing;
     // The play time from here on is counted along on this window's clock.
     startMs_ = stateAtMs_;

@@ -71,7 +71,6 @@ void Fields(State& s, Visit&& visit) {
     visit("from", s.from);
     visit("to", s.to);
     visit("duration", s.duration);
-    visit("lastDate", s.lastDate);
     visit("clockLock", s.clockLock);
     visit("autoStart", s.autoStart);
 }
@@ -92,6 +91,8 @@ QVariantMap GuardState::toMap() const {
     Fields(*this, [&map](const char* key, const auto& value) {
         map.insert(QLatin1String(key), QVariant::fromValue(value));
     });
+    if (accountDay.isValid())
+        map.insert(QStringLiteral("accountDay"), accountDay.toJulianDay());
     if (!week.empty())
         map.insert(QStringLiteral("week"), QVariant::fromValue(WeekNumbers(week)));
     return map;
@@ -105,6 +106,10 @@ GuardState GuardState::fromMap(const QVariantMap& map) {
         if (v.canConvert<T>() && v.isValid())
             value = v.value<T>();
     });
+    // The account's day as its Julian day number.
+    if (const QVariant day = map.value(QStringLiteral("accountDay"));
+        day.isValid() && day.canConvert<qint64>())
+        s.accountDay = QDate::fromJulianDay(day.value<qint64>());
     s.week = WeekOf(IntList(map.value(QStringLiteral("week"))));
     return s;
 }

@@ -137,10 +137,6 @@ bool IsClockText(const QString& text) {
     return ReadClockText(text).has_value();
 }
 
-bool IsSwitchText(const QString& text) {
-    return text == SwitchText(true) || text == SwitchText(false);
-}
-
 QString SafeUser(const QString& user) {
     if (user.isEmpty() || user.contains(QLatin1Char('/')) || user.startsWith(QLatin1Char('.')))
         return QString();
@@ -175,7 +171,8 @@ int GuardUser(const QString& user, const GuardPaths& paths, QTextStream& in, QTe
     const Fd ownFolder = OpenChildFolder(config, "morvaline");
     const Fd autostart = OpenChildFolder(config, "autostart");
 
-    SettingsTable taken;
+    DayTexts takenDay;
+    bool takenLock = false;
     bool takeOver = false;
     bool moving = false;
     if (ownFolder.valid()) {
@@ -185,17 +182,22 @@ int GuardUser(const QString& user, const GuardPaths& paths, QTextStream& in, QTe
             out << "Left alone: " << ownFile << ": " << why << "." << Qt::endl;
         } else if (bytes) {
             moving = true;
-            DecodeSettings(*bytes, taken);
+            SettingsStore childs;
+            childs.decode(*bytes);
             // Only values in their form are offered; the rest are the defaults.
-            for (const Slot slot : {DailyDuration, AllowedFrom, AllowedTo}) {
-                if (!IsClockText(taken[slot]))
-                    taken[slot] = DefaultSlot(slot);
+            const SettingsStore fresh = SettingsStore::WithDefaults();
+            const DayTexts defaults = fresh.day();
+            takenDay = childs.day();
+            for (auto [text, fallback] :
+                 {std::pair{&takenDay.duration, defaults.duration},
+                  std::pair{&takenDay.from, defaults.from}, std::pair{&takenDay.to, defaults.to}}) {
+                if (!IsClockText(*text))
+                    *text = fallback;
             }
-            if (!IsSwitchText(taken[ClockLock]))
-                taken[ClockLock] = DefaultSlot(ClockLock);
+            takenLock = childs.clockLockInForm() ? childs.clockLock() : fresh.clockLock();
             out << "The child's own settings in " << ownFile << ": daily duration "
-                << taken[DailyDuration] << ", play from " << taken[AllowedFrom] << " to "
-                << taken[AllowedTo] << ", clock lock " << (IsOn(taken[ClockLock]) ? "on" : "off")
+                << takenDay.duration << ", play from " << takenDay.from << " to " << takenDay.to
+                << ", clock lock " << (takenLock ? "on" : "off")
                 << ". The child may have changed them, and may have read their password."
                 << Qt::endl;
             out << "Take over duration, interval and clock lock? [y/N] " << Qt::flush;
@@ -229,11 +231,11 @@ int GuardUser(const QString& user, const GuardPaths& paths, QTextStream& in, QTe
               store.LoadSettings();
     if (ok) {
         if (takeOver) {
-            for (const Slot slot : {DailyDuration, AllowedFrom, AllowedTo, ClockLock})
-                store.table[slot] = taken[slot];
+            store.setDay(takenDay);
+            store.setClockLock(takenLock);
         }
-        store.table[Password] = first;
-        store.table[AutoStart] = SwitchText(true);
+        store.setPassword(first);
+        store.setAutoStart(true);
         ok = store.SaveSettings();
     }
     umask(old);

@@ -221,7 +221,7 @@ bool GuardService::withPassword(const QString& id, const QString& password,
             connection(), message(), user, id, countFileOf(user),
             [this, user, password] {
                 const engine::UserAccount* a = engine_.account(user);
-                return a && password == a->store().table[Password];
+                return a && password == a->store().password();
             },
             std::move(answer)))
         return false;
@@ -413,8 +413,7 @@ int GuardService::ApplySettings(const QString& password, const QString& from, co
         engine::UserAccount* a = engine_.account(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
-        const auto answer =
-            morvaline::ApplySettings(input, a->store().table, [a] { return a->save(); });
+        const auto answer = morvaline::ApplySettings(input, a->store(), [a] { return a->save(); });
         pushSoon();
         return {int(answer)};
     });
@@ -430,8 +429,7 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
         engine::UserAccount* a = engine_.account(user);
         if (!right || !a)
             return {int(SettingsAnswer::NotAllowed)};
-        return {int(
-            morvaline::StorePassword(newPassword, a->store().table, [a] { return a->save(); }))};
+        return {int(morvaline::StorePassword(newPassword, a->store(), [a] { return a->save(); }))};
     });
     return int(SettingsAnswer::NotAllowed);
 }

@@ -94,7 +94,7 @@ public:
 
 public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, offMs, deadlineRuns, playing, remaining,
-    // remainingMs, allowed, remainingText, from, to, duration, lastDate, clockLock, autoStart,
+    // remainingMs, allowed, remainingText, from, to, duration, accountDay, clockLock, autoStart,
     // settingsOpen. The caller is then sent State whenever that changes, until it leaves the bus.
     QVariantMap GetState();
     bool StartPlay();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include "atomicfile.h"
 
 namespace morvaline {
@@ -67,6 +68,34 @@ bool SettingsStore::LoadSettings() {
 
 bool SettingsStore::SaveSettings() {
     return writeFile(table);
+}
+
+void SettingsStore::setDay(const DayTexts& day) {
+    table[DailyDuration] = day.duration;
+    table[AllowedFrom] = day.from;
+    table[AllowedTo] = day.to;
+}
+
+SettingsStore SettingsStore::WithDefaults() {
+    SettingsStore store;
+    store.table = SettingsTable::Defaults();
+    return store;
+}
+
+bool SettingsStore::clockLockInForm() const {
+    return table[ClockLock] == SwitchText(true) || table[ClockLock] == SwitchText(false);
+}
+
+DayAccount SettingsStore::account() const {
+    auto left = storedSeconds();
+    if (!left)
+        left = ReadSeconds(DefaultSlot(RemainingToday));
+    return ReadAccount(table[LastDate], *left);
+}
+
+void SettingsStore::openDay(const DayAccount& account, const QString& separator) {
+    table[RemainingToday] = QString::number(account.secondsLeft);
+    table[LastDate] = DayText(account.day, separator);
 }
 
 }  // namespace morvaline

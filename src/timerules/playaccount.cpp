@@ -9,17 +9,17 @@ namespace morvaline {
 void PlayAccount::start(qint64 nowMs) {
     periodBeganMs_ = nowMs;
     startMs_ = nowMs - carryMs_;
-    leftAtStart_ = ReadSeconds(table_[RemainingToday]).value_or(0);
+    leftAtStart_ = settings_.storedSeconds().value_or(0);
     playing_ = true;
 }
 
 qint64 PlayAccount::count(qint64 nowMs) {
     if (!playing_)
-        return ReadSeconds(table_[RemainingToday]).value_or(0);
+        return settings_.storedSeconds().value_or(0);
     const qint64 playedMs = nowMs - startMs_;
     const qint64 left = leftAtStart_ - playedMs / 1000;
     carryMs_ = playedMs % 1000;
-    table_[RemainingToday] = QString::number(left);
+    settings_.setSecondsLeft(left);
     return left;
 }
 

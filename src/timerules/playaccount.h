@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settingstable.h"
+#include "settings/settingsstore.h"
 
 #include <QtGlobal>
 
@@ -17,7 +17,7 @@ inline constexpr qint64 kStartDeadlineMs = (kStartDeadlineSeconds + 1) * 1000;
 // the last second before it shows 0.
 int DeadlineSeconds(qint64 leftMs);
 
-// The play time of one user: RemainingToday in the settings table, counted on the monotonic
+// The play time of one user: the seconds left in the settings' account, counted on the monotonic
 // clock while a period runs. The in-process guard and the service each keep one per user; the
 // windows only show what it says.
 class PlayAccount {
@@ -26,13 +26,13 @@ public:
     // minute of play after the last (pauses do not start it afresh).
     static constexpr qint64 kSaveEveryMs = 60'000;
 
-    explicit PlayAccount(SettingsTable& table) : table_(table) {}
+    explicit PlayAccount(SettingsStore& settings) : settings_(settings) {}
 
     bool playing() const { return playing_; }
-    // A period from `nowMs` on, from the seconds left in the table.
+    // A period from `nowMs` on, from the seconds left in the settings.
     void start(qint64 nowMs);
-    // The running period counted to `nowMs` into RemainingToday: the whole seconds left (0 or
-    // less once the time is up). Not playing: the table's seconds.
+    // The running period counted to `nowMs` into the settings: the whole seconds left (0 or
+    // less once the time is up). Not playing: the settings' seconds.
     qint64 count(qint64 nowMs);
     // Counts and ends the period.
     qint64 pause(qint64 nowMs);
@@ -49,7 +49,7 @@ public:
     qint64 playedMs(qint64 nowMs) const;
 
 private:
-    SettingsTable& table_;
+    SettingsStore& settings_;
     bool playing_ = false;
     // The period's start, moved back by the part of a second that earlier periods played but
     // did not count yet, so that pauses give no time away.

@@ -24,41 +24,40 @@ SettingsAnswer CheckSettingsInput(const SettingsInput& input) {
     return SettingsAnswer::Stored;
 }
 
-void ApplySettingsInput(const SettingsInput& input, SettingsTable& table) {
-    table[DailyDuration] = input.duration;
-    table[AllowedFrom] = input.from;
-    table[AllowedTo] = input.to;
-    table[AutoStart] = SwitchText(input.autoStart);
-    table[ClockLock] = SwitchText(input.clockLock);
+void ApplySettingsInput(const SettingsInput& input, SettingsStore& settings) {
+    settings.setDay(DayTexts{input.duration, input.from, input.to});
+    settings.setAutoStart(input.autoStart);
+    settings.setClockLock(input.clockLock);
     if (input.resetRemaining)
-        table[RemainingToday] = QString::number(ReadClockText(input.duration)->totalSeconds());
+        settings.setSecondsLeft(ReadClockText(input.duration)->totalSeconds());
 }
 
 bool ValidPassword(const QString& password) {
     return TypePassword(password) == password;
 }
 
-SettingsAnswer ApplySettings(const SettingsInput& input, SettingsTable& table,
-                             const SaveTable& save) {
+SettingsAnswer ApplySettings(const SettingsInput& input, SettingsStore& settings,
+                             const SaveSettings& save) {
     if (const SettingsAnswer fault = CheckSettingsInput(input); fault != SettingsAnswer::Stored)
         return fault;
-    const SettingsTable before = table;
-    ApplySettingsInput(input, table);
+    const SettingsStore::Snapshot before = settings.snapshot();
+    ApplySettingsInput(input, settings);
     if (!save()) {
         // Memory stays what the file holds.
-        table = before;
+        settings.restore(before);
         return SettingsAnswer::SaveFailed;
     }
     return SettingsAnswer::Stored;
 }
 
-SettingsAnswer StorePassword(const QString& password, SettingsTable& table, const SaveTable& save) {
+SettingsAnswer StorePassword(const QString& password, SettingsStore& settings,
+                             const SaveSettings& save) {
     if (!ValidPassword(password))
         return SettingsAnswer::BadPassword;
-    const QString before = table[Password];
-    table[Password] = password;
+    const QString before = settings.password();
+    settings.setPassword(password);
     if (!save()) {
-        table[Password] = before;
+        settings.setPassword(before);
         return SettingsAnswer::SaveFailed;
     }
     return SettingsAnswer::Stored;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settingstable.h"
+#include "settings/settingsstore.h"
 
 #include <QString>
 
@@ -34,16 +34,17 @@ enum class SettingsAnswer : int {
 // The first fault of the values, in the order the parent is told of them; Stored when none.
 // Five characters that are no valid HH.MM count as too short.
 SettingsAnswer CheckSettingsInput(const SettingsInput& input);
-// Writes checked values into the table; the day's play time is refilled when asked.
-void ApplySettingsInput(const SettingsInput& input, SettingsTable& table);
+// Writes checked values into the settings; the day's play time is refilled when asked.
+void ApplySettingsInput(const SettingsInput& input, SettingsStore& settings);
 // A password exactly as the password boxes would let it be typed.
 bool ValidPassword(const QString& password);
 
-// The settings edit, the same wherever the settings are kept: `save` stores the table; when it
-// fails, the table goes back to what the file holds and SaveFailed is the answer.
-using SaveTable = std::function<bool()>;
-SettingsAnswer ApplySettings(const SettingsInput& input, SettingsTable& table,
-                             const SaveTable& save);
-SettingsAnswer StorePassword(const QString& password, SettingsTable& table, const SaveTable& save);
+// The settings edit, the same wherever the settings are kept: `save` stores them; when it fails,
+// the settings go back to what the file holds and SaveFailed is the answer.
+using SaveSettings = std::function<bool()>;
+SettingsAnswer ApplySettings(const SettingsInput& input, SettingsStore& settings,
+                             const SaveSettings& save);
+SettingsAnswer StorePassword(const QString& password, SettingsStore& settings,
+                             const SaveSettings& save);
 
 }  // namespace morvaline

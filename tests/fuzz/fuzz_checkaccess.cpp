@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QString durationBefore = store.table[DailyDuration];
     const QString remainingBefore = store.table[RemainingToday];
-    const AccessResult result = LookAtDay(store.table, {}, clock);
+    const AccessResult result = LookAtDay(store, {}, clock);
 
     if (result.NewDay != newDay)
         std::abort();

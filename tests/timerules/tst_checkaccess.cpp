@@ -76,7 +76,7 @@ void TestCheckAccess::interval() {
     store_.table[AllowedTo] = to;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(LookAtDay(store_.table, {}, clock).Allowed, allowed);
+    QCOMPARE(LookAtDay(store_, {}, clock).Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remaining);
 }
 
@@ -106,7 +106,7 @@ void TestCheckAccess::dailyRefill() {
     store_.table[RemainingToday] = remaining;
     const QByteArray fileBefore = ReadAll(store_.SettingsPath());
 
-    const AccessResult result = LookAtDay(store_.table, {}, clock);
+    const AccessResult result = LookAtDay(store_, {}, clock);
     QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     const bool refilled = remainingAfter != remaining;
@@ -117,7 +117,7 @@ void TestCheckAccess::dailyRefill() {
 
     // A second call the same day never refills.
     store_.table[RemainingToday] = QStringLiteral("0");
-    const AccessResult again = LookAtDay(store_.table, {}, clock);
+    const AccessResult again = LookAtDay(store_, {}, clock);
     QVERIFY(!again.Allowed);
     QVERIFY(!again.NewDay);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("0"));
@@ -142,7 +142,7 @@ void TestCheckAccess::remainingText() {
     FakeClock clock;
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = remaining;
-    QCOMPARE(LookAtDay(store_.table, {}, clock).RemainingText, text);
+    QCOMPARE(LookAtDay(store_, {}, clock).RemainingText, text);
 }
 
 void TestCheckAccess::malformedSlotsUseDefaults_data() {
@@ -178,7 +178,7 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
     if (slot == DailyDuration)
         store_.table[LastDate] = QStringLiteral("11.12.26");
     store_.table[slot] = text;
-    const AccessResult result = LookAtDay(store_.table, {}, clock);
+    const AccessResult result = LookAtDay(store_, {}, clock);
     QCOMPARE(result.Allowed, allowed);
     QCOMPARE(store_.table[RemainingToday], remainingAfter);
     QVERIFY(result.RemainingText.endsWith(QLatin1Char('s')));
@@ -187,12 +187,12 @@ void TestCheckAccess::malformedSlotsUseDefaults() {
 void TestCheckAccess::dateSeparator() {
     FakeClock clock;
     clock.separator = QStringLiteral("/");
-    QVERIFY(LookAtDay(store_.table, {}, clock).Allowed);
+    QVERIFY(LookAtDay(store_, {}, clock).Allowed);
     QCOMPARE(store_.table[LastDate], QStringLiteral("12/12/26"));
     // A day written with another separator is the same day.
     store_.table[LastDate] = QStringLiteral("12.12.26");
     store_.table[RemainingToday] = QStringLiteral("5");
-    LookAtDay(store_.table, {}, clock);
+    LookAtDay(store_, {}, clock);
     QCOMPARE(store_.table[RemainingToday], QStringLiteral("5"));
 }
 

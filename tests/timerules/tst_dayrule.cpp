@@ -39,14 +39,14 @@ const QDate kSunday(2026, 12, 20);
 const QDate kSpringSunday(2026, 3, 29);
 const QDate kAutumnSunday(2026, 10, 25);
 
-SettingsTable Settings(const QString& lastDate, const QString& remaining) {
-    SettingsTable table = SettingsTable::Defaults();
-    table[DailyDuration] = QStringLiteral("01.15");
-    table[AllowedFrom] = QStringLiteral("15.30");
-    table[AllowedTo] = QStringLiteral("18.00");
-    table[LastDate] = lastDate;
-    table[RemainingToday] = remaining;
-    return table;
+SettingsStore Settings(const QString& lastDate, const QString& remaining) {
+    SettingsStore store = SettingsStore::WithDefaults();
+    store.table[DailyDuration] = QStringLiteral("01.15");
+    store.table[AllowedFrom] = QStringLiteral("15.30");
+    store.table[AllowedTo] = QStringLiteral("18.00");
+    store.table[LastDate] = lastDate;
+    store.table[RemainingToday] = remaining;
+    return store;
 }
 
 }  // namespace
@@ -107,18 +107,18 @@ void TestDayRule::look() {
     QFETCH(bool, fromWeek);
     const WeekReading week = DecodeWeek(file);
     QVERIFY(week.week);
-    SettingsTable table = Settings(lastDate, remaining);
+    SettingsStore settings = Settings(lastDate, remaining);
     FakeClock clock(now);
-    const AccessResult result = LookAtDay(table, *week.week, clock);
+    const AccessResult result = LookAtDay(settings, *week.week, clock);
     QCOMPARE(result.Allowed, allowed);
-    QCOMPARE(table[RemainingToday], remainingAfter);
+    QCOMPARE(settings.table[RemainingToday], remainingAfter);
     QCOMPARE(result.FromWeek, fromWeek);
-    QCOMPARE(result.NewDay, remainingAfter != remaining || table[LastDate] != lastDate);
-    QCOMPARE(result.Today, RuleOfDay(table, *week.week, now.date()));
+    QCOMPARE(result.NewDay, remainingAfter != remaining || settings.table[LastDate] != lastDate);
+    QCOMPARE(result.Today, RuleOfDay(settings.day(), *week.week, now.date()));
     // Without a week every day is the settings' own, whatever the weekday.
-    SettingsTable plain = Settings(lastDate, remaining);
+    SettingsStore plain = Settings(lastDate, remaining);
     const AccessResult settingsDay = LookAtDay(plain, {}, clock);
-    QCOMPARE(settingsDay.Today, SettingsDay(plain));
+    QCOMPARE(settingsDay.Today, SettingsDay(plain.day()));
     QVERIFY(!settingsDay.FromWeek);
 }
 
@@ -126,17 +126,18 @@ void TestDayRule::midnight() {
     // Saturday's account runs into Sunday, a day off: the new day opens with nothing, and
     // Monday's with Monday's own hour, not the settings' 01.15.
     const WeekRules week = *DecodeWeek(kWeek).week;
-    SettingsTable table = Settings(QStringLiteral("19.12.26"), QStringLiteral("4000"));
+    SettingsStore settings = Settings(QStringLiteral("19.12.26"), QStringLiteral("4000"));
+    SettingsTable& table = settings.table;
     FakeClock clock(QDateTime(kSaturday, QTime(23, 58, 59)));
-    QVERIFY(LookAtDay(table, week, clock).Allowed);
+    QVERIFY(LookAtDay(settings, week, clock).Allowed);
     clock.advance(62 * 1000);
-    AccessResult sunday = LookAtDay(table, week, clock);
+    AccessResult sunday = LookAtDay(settings, week, clock);
     QVERIFY(sunday.NewDay);
     QVERIFY(!sunday.Allowed);
     QCOMPARE(table[RemainingToday], QStringLiteral("0"));
     QCOMPARE(table[LastDate], QStringLiteral("20.12.26"));
     clock.advance(qint64(24) * 3600 * 1000);
-    AccessResult monday = LookAtDay(table, week, clock);
+    AccessResult monday = LookAtDay(settings, week, clock);
     QVERIFY(monday.NewDay);
     QCOMPARE(table[RemainingToday], QStringLiteral("3600"));
     QCOMPARE(monday.RemainingText, QStringLiteral(" 1h  0m  0s"));

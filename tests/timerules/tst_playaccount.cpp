@@ -1,4 +1,4 @@
-#include "settings/settingstable.h"
+#include "settings/settingsstore.h"
 #include "timerules/playaccount.h"
 
 #include <QTest>
@@ -35,9 +35,10 @@ void TestPlayAccount::counting() {
     QFETCH(QString, remaining);
     QFETCH(qint64, playedMs);
     QFETCH(qint64, left);
-    SettingsTable table;
+    SettingsStore store;
+    SettingsTable& table = store.table;
     table[RemainingToday] = remaining;
-    PlayAccount account(table);
+    PlayAccount account(store);
     const qint64 t0 = 5'000'000;
     account.start(t0);
     QVERIFY(account.playing());
@@ -52,9 +53,10 @@ void TestPlayAccount::counting() {
 }
 
 void TestPlayAccount::pausesGiveNoTimeAway() {
-    SettingsTable table;
+    SettingsStore store;
+    SettingsTable& table = store.table;
     table[RemainingToday] = QStringLiteral("600");
-    PlayAccount account(table);
+    PlayAccount account(store);
     qint64 now = 1000;
     // Ten periods of 1.9 s each, paused just before the second ends: 19 s of play.
     for (int period = 0; period < 10; ++period) {
@@ -67,9 +69,10 @@ void TestPlayAccount::pausesGiveNoTimeAway() {
 }
 
 void TestPlayAccount::endAndTimeLeft() {
-    SettingsTable table;
+    SettingsStore store;
+    SettingsTable& table = store.table;
     table[RemainingToday] = QStringLiteral("10");
-    PlayAccount account(table);
+    PlayAccount account(store);
     QCOMPARE(account.endMs(), std::nullopt);
     QCOMPARE(account.leftMs(0), qint64(10'000));
     account.start(100'000);
@@ -101,17 +104,19 @@ void TestPlayAccount::shownSeconds() {
     QFETCH(qint64, shown);
     QCOMPARE(ShownSeconds(leftMs), shown);
     // A window showing it agrees with the account's own count at the same moment.
-    SettingsTable table;
+    SettingsStore store;
+    SettingsTable& table = store.table;
     table[RemainingToday] = QStringLiteral("5");
-    PlayAccount account(table);
+    PlayAccount account(store);
     account.start(0);
     QCOMPARE(account.count(5000 - leftMs), shown);
 }
 
 void TestPlayAccount::saveCadence() {
-    SettingsTable table;
+    SettingsStore store;
+    SettingsTable& table = store.table;
     table[RemainingToday] = QStringLiteral("1000");
-    PlayAccount account(table);
+    PlayAccount account(store);
     // The first look ever finds it due, then each minute of play after the last.
     QVERIFY(account.saveDue(0));
     QVERIFY(!account.saveDue(5000));

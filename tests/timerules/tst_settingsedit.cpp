@@ -82,12 +82,14 @@ void TestSettingsEdit::applyStoresAllOrNothing() {
     QFETCH(bool, reset);
     QFETCH(SettingsAnswer, answer);
     QFETCH(QString, remaining);
-    SettingsTable table = Stored();
+    SettingsStore store;
+    store.table = Stored();
+    SettingsTable& table = store.table;
     const SettingsTable before = table;
     int saved = 0;
     const SettingsInput input{
         QStringLiteral("15.30"), QStringLiteral("18.00"), duration, reset, false, false};
-    QCOMPARE(ApplySettings(input, table,
+    QCOMPARE(ApplySettings(input, store,
                            [&] {
                                ++saved;
                                return saves;
@@ -127,8 +129,10 @@ void TestSettingsEdit::passwordStoredOnlyAsTheBoxesTakeIt() {
     QFETCH(bool, saves);
     QFETCH(SettingsAnswer, answer);
     QFETCH(QString, kept);
-    SettingsTable table = Stored();
-    QCOMPARE(StorePassword(password, table, [&] { return saves; }), answer);
+    SettingsStore store;
+    store.table = Stored();
+    SettingsTable& table = store.table;
+    QCOMPARE(StorePassword(password, store, [&] { return saves; }), answer);
     QCOMPARE(table[Password], kept);
 }
 
