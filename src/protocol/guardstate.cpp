@@ -106,10 +106,10 @@ GuardState GuardState::fromMap(const QVariantMap& map) {
         if (v.canConvert<T>() && v.isValid())
             value = v.value<T>();
     });
-    // The account's day as its Julian day number.
+    // The account's day as its Julian day number; anything else says no day.
     if (const QVariant day = map.value(QStringLiteral("accountDay"));
-        day.isValid() && day.canConvert<qint64>())
-        s.accountDay = QDate::fromJulianDay(day.value<qint64>());
+        day.typeId() == QMetaType::LongLong)
+        s.accountDay = QDate::fromJulianDay(day.toLongLong());
     s.week = WeekOf(IntList(map.value(QStringLiteral("week"))));
     return s;
 }
