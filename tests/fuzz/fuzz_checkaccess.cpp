@@ -21,13 +21,10 @@ constexpr int kDefaultFromMinutes = 7 * 60;
 constexpr int kDefaultToMinutes = 23 * 60 + 55;
 constexpr qint64 kDefaultRemaining = 0;
 
-// The rule saves nothing, so one table in memory does for every input.
-struct TableHolder {
-    SettingsTable table;
-};
-TableHolder& Store() {
-    static TableHolder holder;
-    return holder;
+// The rule saves nothing, so one settings store in memory does for every input.
+SettingsStore& Store() {
+    static SettingsStore store;
+    return store;
 }
 
 // Reads input bytes in order; zeros once they run out.
@@ -88,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               clock.separator + Two(today.year() % 100);
 
     int duration = 0, from = 0, to = 0;
-    TableHolder& store = Store();
+    SettingsStore& store = Store();
     store.table[DailyDuration] = ClockSlot(in, kDefaultDurationMinutes, &duration);
     store.table[AllowedFrom] = ClockSlot(in, kDefaultFromMinutes, &from);
     store.table[AllowedTo] = ClockSlot(in, kDefaultToMinutes, &to);
