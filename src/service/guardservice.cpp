@@ -63,7 +63,10 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
             [this](const LoginSession& login) { addSession(login); });
     sessionLook_.setSingleShot(true);
     connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
-    connect(&logind_, &sys::Logind::sessionRemoved, &engine_, &GuardEngine::removeSession);
+    connect(&logind_, &sys::Logind::sessionRemoved, this, [this](const QString& id) {
+        holderMisses_.remove(id);
+        engine_.removeSession(id);
+    });
     logind_.follow();
     connect(&logind_, &sys::Logind::prepareForSleep, this, [this](bool start) {
         if (start) {
@@ -163,6 +166,7 @@ void GuardService::lookAtSessions(bool atStart) {
         if (!open.contains(id)) {
             qCInfo(lcService).noquote()
                 << QStringLiteral("session %1 ended without a word from logind").arg(id);
+            holderMisses_.remove(id);
             engine_.removeSession(id);
         }
     }
