@@ -111,7 +111,6 @@ public:
 
     // Every period saved, every deadline stopped, then ended() said once.
     void endComputer(bool restart);
-    bool ending() const { return ending_; }
 
 Q_SIGNALS:
     // Something a session sees changed.
