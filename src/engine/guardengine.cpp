@@ -28,6 +28,8 @@ UserAccount* GuardEngine::accountUnread(const QString& user) {
     auto* a = new UserAccount(user, folder, clock_, this);
     accounts_.insert(user, a);
     connect(a, &UserAccount::timeUp, this, [this] { endComputer(false); });
+    if (owner_ == Owner::Service)
+        a->keepRecord();
     return a;
 }
 
@@ -95,7 +97,7 @@ void GuardEngine::removeSession(const QString& id) {
     // The last session of the user ended: a running period ends with it, its time kept.
     if (!more) {
         if (UserAccount* a = accounts_.value(user); a && a->playing())
-            a->pausePlay();
+            a->pausePlay(PlayRecord::End::SessionsEnded);
     }
     Q_EMIT changed();
     Q_EMIT deadlinesChanged();
@@ -162,6 +164,13 @@ SessionState GuardEngine::stateOf(const QString& id, Steady* steady) {
     state.remainingMs = a->remainingMs();
     state.allowed = access.Allowed;
     state.remainingText = access.RemainingText;
+    if (auto asking = asking_.find(s->user);
+        asking != asking_.end() && asking->day == clock_.localNow().date()) {
+        state.askedMinutes = asking->waiting ? asking->waiting->minutes : 0;
+        state.answers = asking->answers;
+        state.answerYes = asking->lastYes;
+        state.answerMinutes = asking->lastMinutes;
+    }
     if (steady) {
         steady->state = state.steady();
         steady->deadline = s->dueMs ? *s->dueMs : s->leftMs;
@@ -202,7 +211,7 @@ void GuardEngine::free(const QString& id) {
     s->free = true;
     carried_.remove(s->user);
     if (UserAccount* a = accounts_.value(s->user); a && a->playing())
-        a->pausePlay();
+        a->pausePlay(PlayRecord::End::Freed);
     updateDeadline(*s);
 }
 
@@ -262,10 +271,8 @@ void GuardEngine::scheduleDayLook() {
 }
 
 void GuardEngine::saveRunningPeriods() {
-    for (UserAccount* a : std::as_const(accounts_)) {
-        if (a->playing())
-            a->save();
-    }
+    for (UserAccount* a : std::as_const(accounts_))
+        a->saveAll();
 }
 
 std::optional<qint64> GuardEngine::nearestDue() const {
@@ -329,12 +336,134 @@ void GuardEngine::endComputer(bool restart) {
         updateDeadline(s);
     for (UserAccount* a : std::as_const(accounts_)) {
         if (a->playing())
-            a->pausePlay();
+            a->pausePlay(PlayRecord::End::ComputerEnded);
+        a->writeRecord();
     }
     if (owner_ == Owner::Service)
         qCInfo(lcEngine) << (restart ? "restarting" : "powering off");
     Q_EMIT deadlinesChanged();
     Q_EMIT ended(restart);
+}
+
+std::optional<qint64> GuardEngine::grant(const QString& user, qint64 seconds) {
+    UserAccount* a = account(user);
+    if (!a || ending_)
+        return std::nullopt;
+    const qint64 left = a->grant(seconds);
+    if (owner_ == Owner::Service)
+        qCInfo(lcEngine).noquote()
+            << QStringLiteral("%1: %2 s granted, %3 s left").arg(user).arg(seconds).arg(left);
+    Q_EMIT changed();
+    Q_EMIT deadlinesChanged();
+    return left;
+}
+
+int GuardEngine::freeUser(const QString& user) {
+    int freed = 0;
+    const QStringList ids = sessions_.keys();
+    for (const QString& id : ids) {
+        const Session& s = sessions_[id];
+        if (s.user != user || s.free)
+            continue;
+        free(id);
+        ++freed;
+    }
+    carried_.remove(user);
+    return freed;
+}
+
+void GuardEngine::dropUser(const QString& user) {
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (it->user == user)
+            it = sessions_.erase(it);
+        else
+            ++it;
+    }
+    carried_.remove(user);
+    asking_.remove(user);
+    if (UserAccount* a = accounts_.take(user)) {
+        if (a->playing())
+            a->pausePlay(PlayRecord::End::SessionsEnded);
+        delete a;
+    }
+    Q_EMIT changed();
+    Q_EMIT deadlinesChanged();
+}
+
+GuardEngine::Asking& GuardEngine::askingOf(const QString& user) {
+    Asking& asking = asking_[user];
+    const QDate today = clock_.localNow().date();
+    if (asking.day != today) {
+        // A new day: nothing asked yet, and yesterday's request is gone with yesterday's time.
+        asking = Asking{};
+        asking.day = today;
+    }
+    return asking;
+}
+
+GuardEngine::Ask GuardEngine::askForTime(const QString& session, int minutes) {
+    const auto s = sessions_.constFind(session);
+    if (s == sessions_.constEnd() || !accounts_.value(s->user) || ending_)
+        return Ask::NotGuarded;
+    if (!askableMinutes(minutes))
+        return Ask::BadMinutes;
+    Asking& asking = askingOf(s->user);
+    if (asking.waiting)
+        return Ask::Waiting;
+    if (asking.asked >= kAsksPerDay)
+        return Ask::TooMany;
+    if (asking.coolUntilMs && clock_.monotonicMs() < *asking.coolUntilMs)
+        return Ask::CoolingDown;
+    ++asking.asked;
+    asking.waiting = Request{s->user, minutes, clock_.localNow()};
+    if (owner_ == Owner::Service)
+        qCInfo(lcEngine).noquote()
+            << QStringLiteral("%1 asks for %2 more minutes").arg(s->user).arg(minutes);
+    Q_EMIT changed();
+    return Ask::Asked;
+}
+
+QList<GuardEngine::Request> GuardEngine::requests() const {
+    QList<Request> all;
+    const QDate today = clock_.localNow().date();
+    for (const Asking& asking : asking_) {
+        if (asking.waiting && asking.day == today)
+            all.append(*asking.waiting);
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Request& a, const Request& b) { return a.asked < b.asked; });
+    return all;
+}
+
+std::optional<GuardEngine::Request> GuardEngine::requestOf(const QString& user) const {
+    const auto asking = asking_.constFind(user);
+    if (asking == asking_.constEnd() || asking->day != clock_.localNow().date())
+        return std::nullopt;
+    return asking->waiting;
+}
+
+bool GuardEngine::answerRequest(const QString& user, bool yes) {
+    if (!requestOf(user))
+        return false;
+    Asking& asking = askingOf(user);
+    const int minutes = asking.waiting->minutes;
+    asking.waiting.reset();
+    ++asking.answers;
+    asking.lastYes = yes;
+    asking.lastMinutes = minutes;
+    if (yes) {
+        asking.coolUntilMs.reset();
+        grant(user, qint64(minutes) * 60);
+    } else {
+        asking.coolUntilMs = clock_.monotonicMs() + kCoolDownMs;
+    }
+    if (owner_ == Owner::Service)
+        qCInfo(lcEngine).noquote() << QStringLiteral("%1's request of %2 minutes: %3")
+                                          .arg(user)
+                                          .arg(minutes)
+                                          .arg(yes ? QStringLiteral("yes") : QStringLiteral("no"));
+    Q_EMIT changed();
+    return true;
 }
 
 }  // namespace morvaline::engine

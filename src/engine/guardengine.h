@@ -4,6 +4,7 @@
 #include "timerules/clock.h"
 #include "timerules/playaccount.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -112,6 +113,37 @@ public:
     // Every period saved, every deadline stopped, then ended() said once.
     void endComputer(bool restart);
 
+    // The local date now.
+    QDate today() const { return clock_.localNow().date(); }
+
+    // The parent's side. Extra time for the user today, counted at once; the seconds left
+    // after it, none when the user is not guarded.
+    std::optional<qint64> grant(const QString& user, qint64 seconds);
+    // "Вход" for each session of the user open now; how many were freed.
+    int freeUser(const QString& user);
+    // The user is guarded no longer: their sessions and account let go, play counted.
+    void dropUser(const QString& user);
+
+    // The child's requests of more time: one waiting at a time, a few a day, none for a while
+    // after a "no".
+    static constexpr int kAsksPerDay = 3;
+    static constexpr qint64 kCoolDownMs = 15 * 60 * 1000;
+    static bool askableMinutes(int minutes) {
+        return minutes == 15 || minutes == 30 || minutes == 60;
+    }
+    enum class Ask { Asked, NotGuarded, BadMinutes, Waiting, TooMany, CoolingDown };
+    Ask askForTime(const QString& session, int minutes);
+    struct Request {
+        QString user;
+        int minutes = 0;
+        QDateTime asked;
+    };
+    QList<Request> requests() const;
+    std::optional<Request> requestOf(const QString& user) const;
+    // The parent's answer to the user's waiting request; false when none waits. A yes grants
+    // the minutes asked.
+    bool answerRequest(const QString& user, bool yes);
+
 Q_SIGNALS:
     // Something a session sees changed.
     void changed();
@@ -148,6 +180,18 @@ private:
     QHash<QString, qint64> carried_;
     bool ending_ = false;
     QTimer dayTimer_;
+    struct Asking {
+        std::optional<Request> waiting;
+        QDate day;  // the asks and answers counted are this day's
+        int asked = 0;
+        std::optional<qint64> coolUntilMs;
+        int answers = 0;
+        bool lastYes = false;
+        int lastMinutes = 0;
+    };
+    // The user's asking, its counts opened anew on a new day.
+    Asking& askingOf(const QString& user);
+    QHash<QString, Asking> asking_;
 };
 
 }  // namespace morvaline::engine

@@ -36,6 +36,13 @@ struct SessionState {
     // The family's week in force, so that a window shows today's rule and opens a new day as
     // the engine does.
     WeekRules week;
+    // The child's request of more time: the minutes asked, while it waits for an answer; and the
+    // parent's answers so far today (their count, the last one and its minutes), so that a
+    // window tells the child of each once.
+    int askedMinutes = 0;
+    int answers = 0;
+    bool answerYes = false;
+    int answerMinutes = 0;
 
     bool operator==(const SessionState&) const = default;
 

@@ -28,6 +28,53 @@ UserAccount::UserAccount(QString user, QString folder, SettingsStore* store,
       week_(QDir(folder_).filePath(QLatin1String(kWeekFileName))) {
     saveTimer_.setSingleShot(true);
     connect(&saveTimer_, &QTimer::timeout, this, [this] { saveIfDue(); });
+    recordTimer_.setSingleShot(true);
+    recordTimer_.setInterval(kRecordDelayMs);
+    connect(&recordTimer_, &QTimer::timeout, this, [this] { writeRecord(); });
+}
+
+UserAccount::~UserAccount() {
+    writeRecord();
+}
+
+void UserAccount::keepRecord() {
+    if (recording_)
+        return;
+    recording_ = true;
+    record_ = PlayRecord(QDir(folder_).filePath(QLatin1String(kPlayRecordFileName)));
+    recordedMs_ = account_.playedMs(clock_.monotonicMs());
+}
+
+void UserAccount::writeRecord() {
+    recordTimer_.stop();
+    QString error;
+    if (recording_ && !record_.write(&error))
+        qCWarning(lcEngine).noquote() << whose() + record_.path() << "not written:" << error;
+}
+
+void UserAccount::saveAll() {
+    if (playing())
+        noteRecord(PlayRecord::End::Playing);
+    save();
+    writeRecord();
+}
+
+qint64 UserAccount::allowanceOf(const QDate& day) const {
+    return RuleOfDay(store_.day(), week_.rules(), day).durationSeconds;
+}
+
+void UserAccount::noteRecord(PlayRecord::End end) {
+    if (!recording_)
+        return;
+    const qint64 played = account_.playedMs(clock_.monotonicMs()) - recordedMs_;
+    const qint64 seconds = std::max<qint64>(0, played / 1000);
+    recordedMs_ += seconds * 1000;
+    QDate day = store_.account().day;
+    if (!day.isValid())
+        day = clock_.localNow().date();
+    record_.addPlayed(day, seconds, allowanceOf(day), end);
+    if (!recordTimer_.isActive())
+        recordTimer_.start();
 }
 
 bool UserAccount::load() {
@@ -110,13 +157,30 @@ qint64 UserAccount::remainingMs() {
     return account_.leftMs(clock_.monotonicMs());
 }
 
-qint64 UserAccount::pausePlay() {
+qint64 UserAccount::pausePlay(PlayRecord::End why) {
     if (!playing())
         return remaining();
     const qint64 left = account_.pause(clock_.monotonicMs());
     saveTimer_.stop();
+    noteRecord(why);
     save();
     return left;
+}
+
+qint64 UserAccount::grant(qint64 seconds) {
+    // Today's account: a new day is opened first, so that the time is not lost with the old one.
+    access();
+    account_.grant(seconds, clock_.monotonicMs());
+    if (recording_) {
+        QDate day = store_.account().day;
+        if (!day.isValid())
+            day = clock_.localNow().date();
+        record_.addGranted(day, seconds, allowanceOf(day));
+        if (!recordTimer_.isActive())
+            recordTimer_.start();
+    }
+    save();
+    return remaining();
 }
 
 bool UserAccount::save() {
@@ -131,8 +195,10 @@ bool UserAccount::save() {
 }
 
 void UserAccount::saveIfDue() {
-    if (account_.saveDue(clock_.monotonicMs()))
+    if (account_.saveDue(clock_.monotonicMs())) {
+        noteRecord(PlayRecord::End::Playing);
         save();
+    }
     scheduleSave();
 }
 
@@ -153,7 +219,9 @@ void UserAccount::checkTime() {
     // What is left is kept as counted: a late look leaves it below zero.
     account_.pause(clock_.monotonicMs());
     saveTimer_.stop();
+    noteRecord(PlayRecord::End::TimeUp);
     save();
+    writeRecord();
     Q_EMIT timeUp();
 }
 

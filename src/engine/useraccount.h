@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playrecord.h"
 #include "settings/settingsstore.h"
 #include "settings/weekfile.h"
 #include "timerules/checkaccess.h"
@@ -26,6 +27,10 @@ public:
     // On `store`, which its owner keeps.
     UserAccount(QString user, QString folder, SettingsStore& store, const sys::Clock& clock,
                 QObject* parent = nullptr);
+    ~UserAccount() override;
+
+    // The record waits this long after a change before it is written.
+    static constexpr int kRecordDelayMs = 5000;
 
     const QString& user() const { return user_; }
     SettingsStore& store() { return store_; }
@@ -47,8 +52,25 @@ public:
     bool playing() const { return account_.playing(); }
     // Starts a play period if play is allowed now.
     bool startPlay();
-    // Ends the period, with the time used saved; gives what is left.
-    qint64 pausePlay();
+    // Ends the period, with the time used saved; gives what is left. `why` goes to the record.
+    qint64 pausePlay(PlayRecord::End why = PlayRecord::End::Paused);
+    // Extra seconds for today, counted at once (a running period ends that much later) and
+    // recorded as granted; gives what is left.
+    qint64 grant(qint64 seconds);
+
+    // The record of play is kept from here on (the service's accounts).
+    void keepRecord();
+    PlayRecord* record() { return recording_ ? &record_ : nullptr; }
+    // The running period's play so far taken into the record (not written yet).
+    void noteRunningPlay() {
+        if (playing())
+            noteRecord(PlayRecord::End::Playing);
+    }
+    // The record written now if something is not yet.
+    void writeRecord();
+    // Saved with everything counted so far in the record, written now (the service ends, the
+    // machine goes to sleep).
+    void saveAll();
     // Seconds left today, counted to this moment.
     qint64 remaining();
     // The same to the millisecond: the part of a second already played is taken off.
@@ -74,6 +96,9 @@ private:
     void scheduleSave();
     // "user: " before a line of the journal; nothing in the user's own process.
     QString whose() const;
+    // The play counted since the last note goes to the record, on the account's day.
+    void noteRecord(PlayRecord::End end);
+    qint64 allowanceOf(const QDate& day) const;
 
     QString user_;
     QString folder_;
@@ -90,6 +115,12 @@ private:
     bool loaded_ = false;
     FileStamp stamp_;
     QTimer saveTimer_;
+    bool recording_ = false;
+    PlayRecord record_;
+    qint64 recordedMs_ = 0;  // of the account's play, what the record has
+    // The record is written a little after a change, so that a flood of starts and pauses
+    // costs one write.
+    QTimer recordTimer_;
 };
 
 }  // namespace morvaline::engine

@@ -73,6 +73,10 @@ void Fields(State& s, Visit&& visit) {
     visit("duration", s.duration);
     visit("clockLock", s.clockLock);
     visit("autoStart", s.autoStart);
+    visit("askedMinutes", s.askedMinutes);
+    visit("answers", s.answers);
+    visit("answerYes", s.answerYes);
+    visit("answerMinutes", s.answerMinutes);
 }
 
 QList<int> IntList(const QVariant& v) {

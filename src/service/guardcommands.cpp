@@ -1,6 +1,7 @@
 #include "guardcommands.h"
 
 #include "settings/settingsstore.h"
+#include "system/terminal.h"
 #include "timerules/clocktext.h"
 #include "timerules/keyfilters.h"
 
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -109,25 +109,6 @@ std::optional<QByteArray> ReadChildFile(const Fd& folder, uid_t owner, QString* 
     return bytes;
 }
 
-// Reads one line as getpass does: echo off before the prompt, nothing typed ahead thrown away.
-QString ReadSecret(QTextStream& in, QTextStream& out, const QString& prompt) {
-    const bool tty = isatty(STDIN_FILENO);
-    termios saved{};
-    const bool quiet = tty && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (quiet) {
-        termios noEcho = saved;
-        noEcho.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &noEcho);
-    }
-    out << prompt << Qt::flush;
-    const QString line = in.readLine();
-    if (quiet) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        out << Qt::endl;
-    }
-    return line;
-}
-
 // The password as the boxes take it; empty when they would not take it.
 QString Normalize(const QString& typed) {
     return TypePassword(typed).value_or(QString());
@@ -145,8 +126,55 @@ QString SafeUser(const QString& user) {
 
 }  // namespace
 
+GuardQuestions TerminalQuestions(QTextStream& in, QTextStream& out, QTextStream& err) {
+    GuardQuestions questions;
+    questions.takeOver = [&in, &out] {
+        out << "Take over duration, interval and clock lock? [y/N] " << Qt::flush;
+        const QString answer = in.readLine().trimmed().toLower();
+        return answer == QLatin1String("y") || answer == QLatin1String("yes");
+    };
+    questions.password = [&in, &out, &err](const QString& user) -> std::optional<QString> {
+        out << "The parent's password for " << user
+            << ": one to ten letters (A to Z) and digits; small letters count as capitals."
+            << Qt::endl;
+        const QString first = Normalize(sys::ReadSecret(in, out, QStringLiteral("Password: ")));
+        if (first.isEmpty()) {
+            err << "morvalined: a password is one to ten letters A to Z and digits; nothing "
+                   "changed"
+                << Qt::endl;
+            return std::nullopt;
+        }
+        const QString second = Normalize(sys::ReadSecret(in, out, QStringLiteral("Again: ")));
+        if (second != first) {
+            err << "morvalined: the two passwords differ; nothing changed" << Qt::endl;
+            return std::nullopt;
+        }
+        return first;
+    };
+    return questions;
+}
+
+GuardQuestions GivenAnswers(const QString& password, bool takeOver, QTextStream& err) {
+    GuardQuestions questions;
+    questions.takeOver = [takeOver] { return takeOver; };
+    questions.password = [password, &err](const QString&) -> std::optional<QString> {
+        const QString typed = Normalize(password);
+        if (typed.isEmpty()) {
+            err << "a password is one to ten letters A to Z and digits; nothing changed";
+            return std::nullopt;
+        }
+        return typed;
+    };
+    return questions;
+}
+
 int GuardUser(const QString& user, const GuardPaths& paths, QTextStream& in, QTextStream& out,
               QTextStream& err) {
+    return GuardUser(user, paths, TerminalQuestions(in, out, err), out, err);
+}
+
+int GuardUser(const QString& user, const GuardPaths& paths, const GuardQuestions& questions,
+              QTextStream& out, QTextStream& err) {
     const Account account = LookUp(user);
     if (!account.found || SafeUser(user).isEmpty()) {
         err << "morvalined: no such user: " << user << Qt::endl;
@@ -200,26 +228,15 @@ int GuardUser(const QString& user, const GuardPaths& paths, QTextStream& in, QTe
                 << ", clock lock " << (takenLock ? "on" : "off")
                 << ". The child may have changed them, and may have read their password."
                 << Qt::endl;
-            out << "Take over duration, interval and clock lock? [y/N] " << Qt::flush;
-            const QString answer = in.readLine().trimmed().toLower();
-            takeOver = answer == QLatin1String("y") || answer == QLatin1String("yes");
+            takeOver = questions.takeOver();
             out << (takeOver ? "Taken over." : "The defaults are used.") << Qt::endl;
         }
     }
 
-    out << "The parent's password for " << user
-        << ": one to ten letters (A to Z) and digits; small letters count as capitals." << Qt::endl;
-    const QString first = Normalize(ReadSecret(in, out, QStringLiteral("Password: ")));
-    if (first.isEmpty()) {
-        err << "morvalined: a password is one to ten letters A to Z and digits; nothing changed"
-            << Qt::endl;
+    const std::optional<QString> password = questions.password(user);
+    if (!password)
         return 1;
-    }
-    const QString second = Normalize(ReadSecret(in, out, QStringLiteral("Again: ")));
-    if (second != first) {
-        err << "morvalined: the two passwords differ; nothing changed" << Qt::endl;
-        return 1;
-    }
+    const QString first = *password;
 
     // Root's own folder: 0700, the file 0600 (the umask keeps group and others out).
     const mode_t old = umask(077);

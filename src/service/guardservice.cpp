@@ -3,6 +3,7 @@
 #include "engine/useraccount.h"
 #include "guard1adaptor.h"
 #include "logging.h"
+#include "parent1adaptor.h"
 #include "settings/settingstable.h"
 #include "system/clockchanges.h"
 #include "system/loginrecord.h"
@@ -58,13 +59,16 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
       watch_(clock, std::move(backupPowerOff)),
       engine_(clock, GuardedFolders(stateDir_), GuardEngine::Owner::Service),
       followerWatch_(new QDBusServiceWatcher(QString(), bus_,
-                                             QDBusServiceWatcher::WatchForUnregistration, this)) {
+                                             QDBusServiceWatcher::WatchForUnregistration, this)),
+      parent_(bus_, systemBus, callers_, engine_, stateDir_) {
+    new Parent1Adaptor(&parent_);
     connect(&logind_, &sys::Logind::sessionNew, this,
             [this](const LoginSession& login) { addSession(login); });
     sessionLook_.setSingleShot(true);
     connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
     connect(&logind_, &sys::Logind::sessionRemoved, this, [this](const QString& id) {
         holderMisses_.remove(id);
+        passedOver_.remove(id);
         engine_.removeSession(id);
     });
     logind_.follow();
@@ -161,6 +165,7 @@ void GuardService::lookAtSessions(bool atStart) {
                 << QStringLiteral("session %1 of %2 was found by a look at logind's sessions")
                        .arg(login.id, login.user);
     }
+    passedOver_.intersect(open);
     const QStringList known = engine_.sessionIds();
     for (const QString& id : known) {
         if (!open.contains(id)) {
@@ -173,12 +178,15 @@ void GuardService::lookAtSessions(bool atStart) {
 }
 
 bool GuardService::addSession(const LoginSession& login, bool atStart) {
-    if (!login.personal())
+    if (!login.personal() || passedOver_.contains(login.id) || engine_.hasSession(login.id))
         return false;
     engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt};
     if (login.startedUs > 0)
         taken.openedMs = qint64(login.startedUs / 1000);
-    return engine_.addSession(taken, atStart);
+    if (engine_.addSession(taken, atStart))
+        return true;
+    passedOver_.insert(login.id);
+    return false;
 }
 
 void GuardService::scheduleDeadlines() {
@@ -436,6 +444,15 @@ int GuardService::StorePassword(const QString& password, const QString& newPassw
         return {int(morvaline::StorePassword(newPassword, a->store(), [a] { return a->save(); }))};
     });
     return int(SettingsAnswer::NotAllowed);
+}
+
+int GuardService::AskForTime(int minutes) {
+    const QString id = callerSession(Allowance::Counted);
+    if (id.isEmpty())
+        return int(GuardEngine::Ask::NotGuarded);
+    const GuardEngine::Ask answer = engine_.askForTime(id, minutes);
+    push();
+    return int(answer);
 }
 
 bool GuardService::PowerOff() {

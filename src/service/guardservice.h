@@ -3,6 +3,7 @@
 #include "callers.h"
 #include "deadlinewatch.h"
 #include "engine/guardengine.h"
+#include "parentservice.h"
 #include "passwordgate.h"
 #include "protocol/guardstate.h"
 #include "protocol/names.h"
@@ -15,6 +16,7 @@
 #include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -91,6 +93,8 @@ public:
     // moment; null when not guarded.
     SettingsStore* storeOf(const QString& user);
     GuardEngine& engine() { return engine_; }
+    // The parent's face (org.morvaline.Parent1), registered by the owner at kParentPath.
+    ParentService& parentFace() { return parent_; }
 
 public Q_SLOTS:
     // The caller's session: guarded, free, offSeconds, offMs, deadlineRuns, playing, remaining,
@@ -108,6 +112,7 @@ public Q_SLOTS:
     int ApplySettings(const QString& password, const QString& from, const QString& to,
                       const QString& duration, bool resetRemaining, bool autoStart, bool clockLock);
     int StorePassword(const QString& password, const QString& newPassword);
+    int AskForTime(int minutes);
     bool PowerOff();
     bool Reboot();
 
@@ -157,7 +162,11 @@ private:
     QTimer rebaseline_;
     sys::PowerUntilOff power_;
     QTimer holderPing_;
-    QHash<QString, int> holderMisses_;  // per session: the holder's pings unanswered in a row
+    QHash<QString, int> holderMisses_;
+    // Sessions that were open while their user was not guarded: guarding the user later takes
+    // their next sessions, never one that has run for a while without a window of the guard
+    // (its start deadline would be long gone).
+    QSet<QString> passedOver_;  // per session: the holder's pings unanswered in a row
     DeadlineWatch watch_;
     GuardEngine engine_;
     struct Follower {
@@ -169,6 +178,7 @@ private:
     quint64 followed_ = 0;
     QDBusServiceWatcher* followerWatch_;
     QTimer pushTimer_;
+    ParentService parent_;
 };
 
 }  // namespace morvaline::service

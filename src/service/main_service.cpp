@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
         qCCritical(service::lcService) << "cannot register the guard object";
         return 1;
     }
+    if (!bus.registerObject(QLatin1String(protocol::kParentPath), &guardService.parentFace(),
+                            QDBusConnection::ExportAdaptors)) {
+        qCCritical(service::lcService) << "cannot register the parent's object";
+        return 1;
+    }
     const auto owned = bus.interface()->registerService(
         QLatin1String(service::kServiceName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);

@@ -30,6 +30,13 @@ qint64 PlayAccount::pause(qint64 nowMs) {
     return left;
 }
 
+void PlayAccount::grant(qint64 seconds, qint64 nowMs) {
+    const qint64 left = count(nowMs);
+    if (playing_)
+        leftAtStart_ += seconds;
+    settings_.setSecondsLeft(left + seconds);
+}
+
 qint64 PlayAccount::leftMs(qint64 nowMs) {
     if (playing_)
         return leftAtStart_ * 1000 - (nowMs - startMs_);

@@ -36,6 +36,8 @@ public:
     qint64 count(qint64 nowMs);
     // Counts and ends the period.
     qint64 pause(qint64 nowMs);
+    // Extra seconds on the account, counted at once: a running period ends that much later.
+    void grant(qint64 seconds, qint64 nowMs);
     // The time left to the millisecond, the part of a second already played taken off.
     qint64 leftMs(qint64 nowMs);
     // When the running period's time is up, on the monotonic clock.

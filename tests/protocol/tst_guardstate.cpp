@@ -25,6 +25,10 @@ GuardState Full() {
     s.duration = QStringLiteral("01.15");
     s.accountDay = QDate(2026, 12, 14);
     s.clockLock = true;
+    s.askedMinutes = 30;
+    s.answers = 2;
+    s.answerYes = true;
+    s.answerMinutes = 15;
     s.week.days[0] = DayRule{3600, {PlayInterval{9 * 3600, 12 * 3600}}};
     s.week.days[5] = DayRule{9000, {PlayInterval{9 * 3600, 12 * 3600}, {15 * 3600, 20 * 3600}}};
     s.week.days[6] = DayRule{0, {}};

@@ -6,7 +6,11 @@
     flood.py passwords COUNT LENGTH      COUNT Enter calls with LENGTH-letter passwords, never
                                          reading a reply
     flood.py calls CONNECTIONS CALLS METHOD [ARG]
-                                         the same with METHOD (a bool ARG) instead of GetState
+                                         the same with METHOD (a bool or int ARG) instead of
+                                         GetState
+    flood.py parent CONNECTIONS CALLS METHOD
+                                         the same on the parent's face (a method without
+                                         arguments)
     flood.py large CONNECTIONS KIND      8 MiB byte arrays without end, from each connection,
                                          never reading: KIND "call" (to the guard's interface,
                                          no reply wanted) or "signal" (to the service's unique
@@ -22,6 +26,7 @@ import sys
 import time
 
 GUARD = ("org.morvaline.Guard1", "/org/morvaline/Guard1", "org.morvaline.Guard1")
+PARENT = ("org.morvaline.Guard1", "/org/morvaline/Parent1", "org.morvaline.Parent1")
 
 
 def pad(data, n):
@@ -92,7 +97,7 @@ def deaf(messages):
 FLOODING_AFTER = 200
 
 
-def calls(connections, in_flight, method="GetState", args=()):
+def calls(connections, in_flight, method="GetState", args=(), face=GUARD):
     answered = [-connections * in_flight]  # the first calls are sends, not answers
     import dbus
     from dbus.mainloop.glib import DBusGMainLoop
@@ -101,7 +106,7 @@ def calls(connections, in_flight, method="GetState", args=()):
     address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
     for _ in range(connections):
         bus = dbus.bus.BusConnection(address)
-        guard = dbus.Interface(bus.get_object(GUARD[0], GUARD[1], introspect=False), GUARD[2])
+        guard = dbus.Interface(bus.get_object(face[0], face[1], introspect=False), face[2])
 
         def again(*_, guard=guard):
             answered[0] += 1
@@ -159,7 +164,10 @@ def main():
     mode = sys.argv[1]
     if mode == "calls":
         method = sys.argv[4] if len(sys.argv) > 4 else "GetState"
-        calls(int(sys.argv[2]), int(sys.argv[3]), method, [a == "true" for a in sys.argv[5:6]])
+        calls(int(sys.argv[2]), int(sys.argv[3]), method,
+              [a == "true" if a in ("true", "false") else int(a) for a in sys.argv[5:6]])
+    elif mode == "parent":
+        calls(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], face=PARENT)
     elif mode == "large":
         large(int(sys.argv[2]), sys.argv[3])
     elif mode == "deaf":

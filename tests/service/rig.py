@@ -14,6 +14,7 @@ import ctypes
 import glob
 import json
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -26,8 +27,14 @@ import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MORVALINED = POLICY = None
+MORVALINECTL = None  # for the rigs with a stand-in polkit
 CHILD = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
 USER = "nobody"
+# The parent: another uid than the child's, in no group of the child's. The bus takes only
+# users it can look up, and no test may create one: a user every Debian system has.
+PARENT_USER = "games"
+PARENT_UID = pwd.getpwnam(PARENT_USER).pw_uid
+PARENT = ["setpriv", f"--reuid={PARENT_UID}", f"--regid={PARENT_UID}", "--clear-groups", "--"]
 PASSWORD = "PARENT7"
 CAP_SYS_TIME = 25
 LIMIT = 120  # seconds: generous, for a busy machine; events end the waits long before
@@ -102,9 +109,11 @@ def today():
 class Rig:
     """A private bus, the stand-ins, a guarded user and the service."""
 
-    def __init__(self, speed=1, settings=None, service_args=()):
+    def __init__(self, speed=1, settings=None, service_args=(), polkit=False):
         self.procs = []
         self._control = None
+        self._polkit = None
+        self.polkit = polkit
         self.base = tempfile.mkdtemp(prefix="morvaline-svc-")
         self.service_log = os.path.join(self.base, "service.log")
         try:
@@ -144,6 +153,16 @@ class Rig:
         if standins.stdout.readline().strip() != b"ready":
             self.close()
             raise RuntimeError("the stand-ins did not start")
+        if self.polkit:
+            self.start(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template",
+                        os.path.join(HERE, "polkit_standin.py")], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            bus = dbus.bus.BusConnection(self.address)
+            try:
+                if not wait_for(lambda: bus.name_has_owner("org.freedesktop.PolicyKit1")):
+                    raise RuntimeError("the stand-in polkit did not start")
+            finally:
+                bus.close()
 
         # The parent guards the child; then the test's own settings, as root.
         guard = subprocess.run([MORVALINED, "--guard", USER, "--state-dir", self.state,
@@ -251,6 +270,22 @@ class Rig:
         held.stdin.flush()
         return json.loads(held.stdout.readline())
 
+    def polkit_control(self, method, *args):
+        """Steers the stand-in polkit (as root)."""
+        if self._polkit is None:
+            self._polkit_bus = dbus.bus.BusConnection(self.address)
+            self._polkit = dbus.Interface(
+                self._polkit_bus.get_object("org.freedesktop.PolicyKit1",
+                                            "/org/freedesktop/PolicyKit1/Authority"),
+                "org.freedesktop.DBus.Mock")
+        return json.loads(json.dumps(getattr(self._polkit, method)(*args, timeout=LIMIT)))
+
+    def ctl(self, *args, who=None, typed=None):
+        """morvalinectl as `who` (the parent's uid unless told), never on a terminal."""
+        argv = (PARENT if who is None else who) + [MORVALINECTL, *args]
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              input=typed or "", timeout=LIMIT)
+
     def child_run(self, argv):
         return subprocess.run(CHILD + argv, env=self.env, capture_output=True, timeout=LIMIT)
 
@@ -297,6 +332,9 @@ class Rig:
         if self._control is not None:
             self._control_bus.close()
             self._control = None
+        if self._polkit is not None:
+            self._polkit_bus.close()
+            self._polkit = None
         end_all(self.procs)
         if os.path.exists(self.service_log):
             sys.stderr.write(self.journal())
