@@ -6,6 +6,7 @@
 #include "support/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +83,12 @@ private Q_SLOTS:
     void deadlineIsTheUsers_data();
     void deadlineIsTheUsers();
     void onlyGuardedUsers();
+    void grantCountsAtOnce_data();
+    void grantCountsAtOnce();
+    void requests_data();
+    void requests();
+    void recordOfPlay();
+    void freeUserAndDropUser();
 
 private:
     static void owners() {
@@ -284,6 +291,161 @@ void TestGuardEngine::onlyGuardedUsers() {
         SessionLogin{QStringLiteral("s9"), 1, QStringLiteral("other"), std::nullopt}));
     QVERIFY(on.login(QStringLiteral("s1")));
     QVERIFY(!on.login(QStringLiteral("s1")));
+}
+
+void TestGuardEngine::grantCountsAtOnce_data() {
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<QString>("lastDate");
+    QTest::addColumn<int>("playedBefore");  // seconds of play before the grant; -1: none
+    QTest::addColumn<qint64>("left");
+    // clang-format off
+    QTest::newRow("not playing: added")          << "7200" << "12.12.26" << -1  << qint64(7800);
+    QTest::newRow("playing: the period ends later") << "7200" << "12.12.26" << 100 << qint64(7700);
+    QTest::newRow("time was up: play again")     << "-5"   << "12.12.26" << -1  << qint64(595);
+    QTest::newRow("a new day is opened first")   << "100"  << "11.12.26" << -1  << qint64(7800);
+    // clang-format on
+}
+
+// Extra time goes on today's account at once, also in a running period, and is recorded as
+// granted, never as play.
+void TestGuardEngine::grantCountsAtOnce() {
+    QFETCH(QString, remaining);
+    QFETCH(QString, lastDate);
+    QFETCH(int, playedBefore);
+    QFETCH(qint64, left);
+    Rig rig(Owner::Service, remaining, lastDate);
+    QVERIFY(rig.login(QStringLiteral("s1")));
+    if (playedBefore >= 0) {
+        QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+        rig.clock.advance(playedBefore * 1000);
+    }
+    QSignalSpy moved(&rig.engine, &GuardEngine::deadlinesChanged);
+    QCOMPARE(rig.engine.grant(kChild, 600), left);
+    QVERIFY(moved.count() > 0);
+    QCOMPARE(rig.engine.stateOf(QStringLiteral("s1")).remaining, left);
+    QCOMPARE(rig.onDisk()[RemainingToday], QString::number(left));
+    if (playedBefore >= 0)
+        QCOMPARE(rig.engine.nearestDue(), rig.clock.mono + left * 1000);
+    else
+        QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+    engine::PlayRecord* record = rig.engine.accountInMemory(kChild)->record();
+    QVERIFY(record);
+    const engine::PlayDay today = record->lastDays(QDate(2026, 12, 12), 1).constFirst();
+    QCOMPARE(today.granted, 600);
+    QCOMPARE(today.played, 0);  // the running period's play is noted when it is saved
+    QCOMPARE(today.allowance, 7200);
+    // Nobody not guarded gets any.
+    QVERIFY(!rig.engine.grant(QStringLiteral("other"), 600));
+}
+
+void TestGuardEngine::requests_data() {
+    QTest::addColumn<QString>("steps");
+    // Steps: "M:answer" asks for M minutes and expects that answer; "yes", "no" answer the
+    // waiting request (true when one waited); "+S" lets S seconds pass; "day" the next day.
+    // clang-format off
+    QTest::newRow("only 15, 30 or 60")        << "20:bad 0:bad 45:bad 60:asked";
+    QTest::newRow("one waits at a time")      << "30:asked 15:waiting yes 15:asked";
+    QTest::newRow("a no cools down")          << "30:asked no 15:cooling +899 15:cooling +1 15:asked";
+    QTest::newRow("a yes does not")           << "30:asked yes 15:asked";
+    QTest::newRow("three a day")              << "15:asked yes 15:asked yes 15:asked yes 15:toomany";
+    QTest::newRow("a new day asks anew")      << "15:asked no 15:cooling day 15:asked";
+    QTest::newRow("a request waits one day")  << "15:asked day yes";
+    // clang-format on
+}
+
+// The child's requests: one waiting at a time, a few a day, a cool-down after a "no".
+void TestGuardEngine::requests() {
+    QFETCH(QString, steps);
+    Rig rig(Owner::Service);
+    QVERIFY(rig.login(QStringLiteral("s1")));
+    const QHash<QString, GuardEngine::Ask> answers = {
+        {QStringLiteral("bad"), GuardEngine::Ask::BadMinutes},
+        {QStringLiteral("asked"), GuardEngine::Ask::Asked},
+        {QStringLiteral("waiting"), GuardEngine::Ask::Waiting},
+        {QStringLiteral("cooling"), GuardEngine::Ask::CoolingDown},
+        {QStringLiteral("toomany"), GuardEngine::Ask::TooMany}};
+    qint64 granted = 0;
+    int waited = 0;
+    for (const QString& step : steps.split(u' ')) {
+        if (step.contains(u':')) {
+            const int minutes = step.section(u':', 0, 0).toInt();
+            QCOMPARE(rig.engine.askForTime(QStringLiteral("s1"), minutes),
+                     answers.value(step.section(u':', 1)));
+            if (answers.value(step.section(u':', 1)) == GuardEngine::Ask::Asked) {
+                QCOMPARE(rig.engine.stateOf(QStringLiteral("s1")).askedMinutes, minutes);
+                QCOMPARE(rig.engine.requests().size(), 1);
+                waited = minutes;
+            }
+        } else if (step == u"yes" || step == u"no") {
+            const bool any = rig.engine.answerRequest(kChild, step == u"yes");
+            // Yesterday's request went with yesterday.
+            QCOMPARE(any, waited > 0);
+            if (any && step == u"yes")
+                granted += waited * 60;
+            waited = 0;
+            const engine::SessionState state = rig.engine.stateOf(QStringLiteral("s1"));
+            QCOMPARE(state.askedMinutes, 0);
+            QVERIFY(rig.engine.requests().isEmpty());
+        } else if (step == u"day") {
+            rig.clock.advance(24 * 3600 * 1000);
+            waited = 0;
+            granted = 0;
+        } else {
+            rig.clock.advance(step.mid(1).toLongLong() * 1000);
+        }
+    }
+    engine::PlayRecord* record = rig.engine.accountInMemory(kChild)->record();
+    QCOMPARE(record->lastDays(rig.engine.today(), 1).constFirst().granted, granted);
+}
+
+// The service's record of play: the play counted, the time granted and how the last period
+// ended, per day; the window's own guard keeps none.
+void TestGuardEngine::recordOfPlay() {
+    Rig rig(Owner::Service, QStringLiteral("300"));
+    QVERIFY(rig.login(QStringLiteral("s1")));
+    QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+    rig.clock.advance(100'500);
+    rig.engine.pausePlay(QStringLiteral("s1"));
+    QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+    rig.clock.advance(500);  // with the half second before: one more second
+    rig.engine.pausePlay(QStringLiteral("s1"));
+    rig.engine.grant(kChild, 60);
+    QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+    rig.clock.advance(400'000);  // past the end: time up
+    rig.engine.checkDeadlines();
+    engine::UserAccount* account = rig.engine.accountInMemory(kChild);
+    const engine::PlayDay day = account->record()->lastDays(QDate(2026, 12, 12), 1).constFirst();
+    QCOMPARE(day.played, 101 + 400);
+    QCOMPARE(day.granted, 60);
+    QCOMPARE(day.allowance, 7200);
+    QCOMPARE(day.ended, QStringLiteral("time-up"));
+    // Written at time up, as the computer ends.
+    QFile file(rig.folder + QStringLiteral("/usage.tsv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(engine::PlayRecord::decode(file.readAll()), QList<engine::PlayDay>{day});
+
+    Rig window(Owner::Window);
+    QVERIFY(window.login(QStringLiteral("w")));
+    QVERIFY(!window.engine.accountUnread(QString())->record());
+}
+
+void TestGuardEngine::freeUserAndDropUser() {
+    Rig rig(Owner::Service);
+    QVERIFY(rig.login(QStringLiteral("s1")));
+    QVERIFY(rig.login(QStringLiteral("s2")));
+    QVERIFY(rig.engine.startPlay(QStringLiteral("s1")));
+    QCOMPARE(rig.engine.freeUser(kChild), 2);
+    QVERIFY(rig.engine.stateOf(QStringLiteral("s1")).free);
+    QVERIFY(!rig.engine.stateOf(QStringLiteral("s1")).playing);
+    QVERIFY(!rig.engine.nearestDue());
+    QCOMPARE(rig.engine.freeUser(kChild), 0);
+    QCOMPARE(rig.engine.account(kChild)->record()->lastDays(rig.engine.today(), 1)[0].ended,
+             QStringLiteral("freed"));
+    // Guarded no longer: nothing of the user is kept.
+    rig.engine.dropUser(kChild);
+    QVERIFY(!rig.engine.hasSession(QStringLiteral("s1")));
+    QVERIFY(!rig.engine.accountInMemory(kChild));
+    QVERIFY(!rig.engine.stateOf(QStringLiteral("s2")).guarded);
 }
 
 QTEST_GUILESS_MAIN(TestGuardEngine)

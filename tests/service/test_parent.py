@@ -9,6 +9,7 @@ service as root without CAP_SYS_TIME, the child as uid 65534) with a stand-in po
 (python3-dbusmock) and the parent as another uid, calling through morvalinectl.
 """
 import os
+import pwd
 import subprocess
 import sys
 import unittest
@@ -32,11 +33,12 @@ class ParentCase(unittest.TestCase):
             self.rig.close()
             self.rig = None
 
-    def open(self, session=True, **settings):
+    def open(self, session=True, speed=1, **settings):
         if self.rig:
             self.rig.close()
             self.rig = None
-        self.rig = Rig(settings=settings_file(**settings) if settings else None, polkit=True)
+        self.rig = Rig(speed, settings=settings_file(**settings) if settings else None,
+                       polkit=True)
         if session:
             self.rig.control("AddSession", "c1", CHILD_UID, USER)
             self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
@@ -244,6 +246,24 @@ class ParentsDay(ParentCase):
         self.assertEqual(out.returncode, 1)
         self.ok(rig.ctl("unguard", "daemon"))
         self.assertFalse(os.path.exists(folder))
+
+    def test_a_session_open_before_its_user_is_guarded_is_left_alone(self):
+        # Twenty times as fast: logind's sessions are looked at every 3 s.
+        rig = self.open(speed=20)
+        self.allow(GUARD)
+        daemon = pwd.getpwnam("daemon").pw_uid
+        rig.control("AddSession", "c2", daemon, "daemon")
+        self.ok(rig.ctl("guard", "daemon", typed="mama7\nmama7\n"))
+        # A session gone without a word from logind shows that a look has come and gone.
+        rig.control("Quiet", True)
+        rig.control("RemoveSession", "c1")
+        self.assertTrue(wait_for(lambda: "session c1 ended without a word" in rig.journal()))
+        self.assertNotIn("session c2 of daemon guarded", rig.journal())
+        self.assertFalse(rigs.powered_off(rig.calls()))
+        # Its next session is guarded.
+        rig.control("Quiet", False)
+        rig.control("AddSession", "c3", daemon, "daemon")
+        self.assertTrue(wait_for(lambda: "session c3 of daemon guarded" in rig.journal()))
 
 
 if __name__ == "__main__":
