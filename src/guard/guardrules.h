@@ -81,11 +81,19 @@ public:
     // The windows are closed first, then the power-off or restart asked for.
     virtual void endComputer(bool restart, const std::function<void()>& unloadWindows) = 0;
 
+    // Asking the parents for more time, where a parent can answer (the guard service); the
+    // answer comes later as timeAnswered().
+    enum class Ask { Sent, NotGuarded, BadMinutes, Waiting, TooMany, CoolingDown, Failed };
+    virtual bool canAskForTime() const { return false; }
+    virtual Ask askForTime(int /*minutes*/) { return Ask::Failed; }
+
 Q_SIGNALS:
     // Somebody set the clock: time for clockTick().
     void clockSet();
     // A clock change was undone (or could not be): the notice to show.
     void clockNotice(const QString& text);
+    // The parents answered the child's request for more time.
+    void timeAnswered(bool yes, int minutes);
 };
 
 }  // namespace morvaline::guard

@@ -85,7 +85,16 @@ bool ServiceGuard::refresh() {
 }
 
 void ServiceGuard::take(const QVariantMap& map) {
+    const protocol::GuardState before = state_;
     state_ = protocol::GuardState::fromMap(map);
+    // Each answer of the parents is told once: the count of today's answers went up.
+    if (state_.answers > before.answers && before.guarded)
+        QMetaObject::invokeMethod(
+            this,
+            [this, yes = state_.answerYes, minutes = state_.answerMinutes] {
+                Q_EMIT timeAnswered(yes, minutes);
+            },
+            Qt::QueuedConnection);
     stateAtMs_ = clock_.monotonicMs();
     account_ = DayAccount{state_.accountDay, state_.remaining};
     playing_ = state_.playing;
@@ -146,6 +155,28 @@ void ServiceGuard::pausePlay() {
     playing_ = false;
     if (answered)
         account_.secondsLeft = reply.value();
+}
+
+GuardRules::Ask ServiceGuard::askForTime(int minutes) {
+    QDBusPendingReply<int> reply = proxy_->AskForTime(minutes);
+    if (!wait(reply, "AskForTime"))
+        return Ask::Failed;
+    switch (reply.value()) {
+        case 0:
+            return Ask::Sent;
+        case 1:
+            return Ask::NotGuarded;
+        case 2:
+            return Ask::BadMinutes;
+        case 3:
+            return Ask::Waiting;
+        case 4:
+            return Ask::TooMany;
+        case 5:
+            return Ask::CoolingDown;
+        default:
+            return Ask::Failed;
+    }
 }
 
 int ServiceGuard::deadlineStart() {

@@ -63,6 +63,8 @@ public:
 
     void clockTick(bool) override {}
     void endComputer(bool restart, const std::function<void()>& unloadWindows) override;
+    bool canAskForTime() const override { return state_.guarded && !state_.free; }
+    Ask askForTime(int minutes) override;
 
 private:
     // Waits for a call's answer as the call mode says (the proxy's timeout ends it); false

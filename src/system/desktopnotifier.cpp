@@ -17,9 +17,19 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
 
 QDBusConnection& DesktopNotifier::bus() {
-    if (!bus_)
+    if (!bus_) {
         bus_ = QDBusConnection::sessionBus();
+        // The actions of this program's notices, told to everyone who listens.
+        bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(onActionInvoked(uint, QString)));
+    }
     return *bus_;
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString& action) {
+    if (id == 0 || !actionIds_.contains(id) || !actionInvoked)
+        return;
+    actionInvoked(action);
 }
 
 void DesktopNotifier::show(const Notice& notice) {
@@ -59,18 +69,30 @@ void DesktopNotifier::send() {
         hints.insert(QStringLiteral("sound-name"), notice->sound);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QStringList actions;
+    if (!notice->action.isEmpty())
+        actions << notice->action << notice->actionLabel;
     call << QStringLiteral("Morvaline") << shownId_ << QStringLiteral("morvaline")
-         << notice->summary << notice->body << QStringList() << hints << qint32(-1);
+         << notice->summary << notice->body << actions << hints << qint32(-1);
     waiting_ = true;
+    const bool withAction = !actions.isEmpty();
     auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<uint> reply = *w;
-        // No notification daemon: nothing is shown, and the next notice is a new one.
-        shownId_ = reply.isValid() ? reply.value() : 0;
-        waiting_ = false;
-        send();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, withAction](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<uint> reply = *w;
+                // No notification daemon: nothing is shown, and the next notice is a new one.
+                shownId_ = reply.isValid() ? reply.value() : 0;
+                // Only this program's own notices' actions count; a few are remembered, as a notice
+                // replaced by the next keeps its id.
+                if (withAction && shownId_ != 0) {
+                    actionIds_.insert(shownId_);
+                    if (actionIds_.size() > 8)
+                        actionIds_.erase(actionIds_.begin());
+                }
+                waiting_ = false;
+                send();
+            });
 }
 
 }  // namespace morvaline::sys

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -22,6 +23,9 @@ public:
     void show(const Notice& notice) override;
     void withdraw() override;
 
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString& action);
+
 private:
     void send();
     void closeShown();
@@ -30,6 +34,7 @@ private:
 
     std::optional<QDBusConnection> bus_;
     uint shownId_ = 0;
+    QSet<uint> actionIds_;  // notices of ours shown with an action
     bool waiting_ = false;
     // Asked while a call was on its way: the notice to show, or nothing (a withdrawal).
     std::optional<std::optional<Notice>> next_;

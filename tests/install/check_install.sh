@@ -7,7 +7,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for f in bin/morvaline sbin/morvalined share/applications/morvaline.desktop \
+for f in bin/morvaline sbin/morvalined bin/morvalinectl share/polkit-1/actions/org.morvaline.policy \
+         share/applications/morvaline.desktop \
          lib/systemd/system/morvalined.service share/dbus-1/system.d/org.morvaline.Guard1.conf \
          share/dbus-1/system-services/org.morvaline.Guard1.service etc/xdg/autostart/morvaline.desktop \
          share/icons/hicolor/16x16/apps/morvaline.png share/icons/hicolor/32x32/apps/morvaline.png; do

@@ -30,6 +30,8 @@ FILES = {
     "usr/bin/morvaline": 0o755,
     "usr/bin/morvaline-trial": 0o755,
     "usr/sbin/morvalined": 0o755,
+    "usr/bin/morvalinectl": 0o755,
+    "usr/share/polkit-1/actions/org.morvaline.policy": 0o644,
     "lib/systemd/system/morvalined.service": 0o644,
     "usr/share/dbus-1/system.d/org.morvaline.Guard1.conf": 0o644,
     "usr/share/dbus-1/system-services/org.morvaline.Guard1.service": 0o644,
@@ -40,6 +42,7 @@ FILES = {
     "usr/share/man/man1/morvaline.1.gz": 0o644,
     "usr/share/man/man1/morvaline-trial.1.gz": 0o644,
     "usr/share/man/man8/morvalined.8.gz": 0o644,
+    "usr/share/man/man1/morvalinectl.1.gz": 0o644,
     "usr/share/doc/morvaline/changelog.gz": 0o644,
     "usr/share/doc/morvaline/copyright": 0o644,
 }

@@ -123,6 +123,12 @@ void ServiceRig::prepareForSleep(bool start) {
     sync();
 }
 
+bool ServiceRig::answerRequest(bool yes) {
+    const bool answered = service_->engine().answerRequest(user_, yes);
+    sync();
+    return answered;
+}
+
 void ServiceRig::look() {
     service_->lookAtUsers();
     sync();

@@ -90,6 +90,9 @@ public:
     void prepareForSleep(bool start);
     // What the service does when it is stopped: running play periods saved.
     void saveRunningPeriods();
+    // A parent's answer to the user's request for more time, through the service's engine;
+    // false when none waits. The windows are told.
+    bool answerRequest(bool yes);
 
 private:
     QString user_;

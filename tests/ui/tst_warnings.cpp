@@ -8,6 +8,7 @@
 #include "ui/mainwindow/form1.h"
 #include "ui/playwindow/form3.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <map>
@@ -39,6 +40,10 @@ struct Started : StartedWindow {
 
 Q_DECLARE_METATYPE(sys::Sound)
 
+namespace {
+const QString kAskForTime = QStringLiteral("Попросить ещё времени");
+}  // namespace
+
 class TestWarnings : public QObject {
     Q_OBJECT
 
@@ -51,9 +56,53 @@ private Q_SLOTS:
     void soundEventIds();
     void statusIconFollowsPlay();
     void statusIconClickPauses();
+    void askingTheParents();
     void xwaylandChosen_data();
     void xwaylandChosen();
 };
+
+// The child asks the parents for more time from a play notice or the status icon's menu, where
+// a parent can answer (the service); the answer comes as a notice.
+void TestWarnings::askingTheParents() {
+    Started s(QStringLiteral("200"));
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    s.playTo(180);
+    QVERIFY(s.shown());
+    QMenu* menu = s.form3()->statusIcon()->contextMenu();
+    if (!GuardFixture::withService()) {
+        // Without the service nobody could answer: nothing offers it.
+        QVERIFY(s.shown()->action.isEmpty());
+        QVERIFY(!menu);
+        return;
+    }
+    QCOMPARE(s.shown()->actionLabel, kAskForTime);
+    // The notice's action asks for 15 minutes.
+    s.fx.fake.notifier.actionInvoked(s.shown()->action);
+    QCOMPARE(s.shown()->summary, QStringLiteral("Просьба отправлена"));
+    QVERIFY(s.shown()->body.contains(QStringLiteral("15 минут")));
+    // One at a time: the menu's 30 minutes are refused while it waits.
+    QVERIFY(menu);
+    QMenu* ask = Part<QMenu>(menu, "askForTime");
+    QCOMPARE(ask->title(), kAskForTime);
+    Part<QAction>(ask, "ask30")->trigger();
+    QCOMPARE(s.shown()->summary, QStringLiteral("Просьба не отправлена"));
+    // The parents say yes: told, and the time is there at once.
+    const qint64 before = s.left();
+    QVERIFY(s.fx.rig->answerRequest(true));
+    QTRY_COMPARE(s.shown()->summary, QStringLiteral("Родители разрешили"));
+    QVERIFY(s.shown()->body.contains(QStringLiteral("15 минут")));
+    s.tick();
+    QVERIFY(s.left() >= before + 15 * 60 - 1);
+    // Asked again and refused: told once.
+    Part<QAction>(ask, "ask60")->trigger();
+    QVERIFY(s.fx.rig->answerRequest(false));
+    QTRY_COMPARE(s.shown()->summary, QStringLiteral("Родители отказали"));
+    const qsizetype told = s.fx.fake.notifier.log.size();
+    s.fx.rig->look();
+    QCoreApplication::processEvents();
+    QCOMPARE(s.fx.fake.notifier.log.size(), told);
+}
 
 void TestWarnings::playNotices() {
     Started s(QStringLiteral("200"));

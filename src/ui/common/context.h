@@ -36,6 +36,14 @@ struct GuardContext {
 
     std::unique_ptr<guard::GuardRules> rules;
     ui::Warnings warnings{platform.notifier};
+
+    // The child asks the parents for more time (the status icon's menu, a play notice's
+    // action); what came of it is told with a notice.
+    static constexpr int kAskFromNotice = 15;
+    void askForTime(int minutes);
+
+private:
+    void wireAsking();
 };
 
 }  // namespace morvaline

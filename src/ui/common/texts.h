@@ -66,4 +66,20 @@ inline const QString kDeadlineNear = QStringLiteral("Компьютер скор
 inline const QString kDeadlineNearBody = QStringLiteral(
     "Через минуту компьютер выключится, если никто не нажмёт \"Старт\" и не введёт пароль.");
 
+// Asking the parents for more time (the protected install): the action on the play notices and
+// the status icon's menu, and what comes of it.
+inline const QString kAskForTime = QStringLiteral("Попросить ещё времени");
+inline const QString kAskMinutes = QStringLiteral("%1 минут");
+inline const QString kAsked = QStringLiteral("Просьба отправлена");
+inline const QString kAskedBody = QStringLiteral("Ты попросил ещё %1 минут. Жди ответа родителей.");
+inline const QString kAskRefused = QStringLiteral("Просьба не отправлена");
+inline const QString kAskWaitingBody = QStringLiteral("Прошлая просьба ещё ждёт ответа.");
+inline const QString kAskTooManyBody = QStringLiteral("Сегодня больше просить нельзя.");
+inline const QString kAskCoolingBody = QStringLiteral("Попроси позже.");
+inline const QString kAskFailedBody = QStringLiteral("Попросить сейчас нельзя.");
+inline const QString kAnsweredYes = QStringLiteral("Родители разрешили");
+inline const QString kAnsweredYesBody = QStringLiteral("Ещё %1 минут. Играй!");
+inline const QString kAnsweredNo = QStringLiteral("Родители отказали");
+inline const QString kAnsweredNoBody = QStringLiteral("Сейчас больше времени не будет.");
+
 }  // namespace morvaline::texts

@@ -9,6 +9,8 @@ namespace morvaline::ui {
 
 namespace {
 
+constexpr char kAskAction[] = "ask";
+
 struct Moment {
     qint64 seconds;
     const QString& summary;
@@ -42,9 +44,53 @@ sys::Notice NoticeOf(const Moment& m) {
 
 }  // namespace
 
+Warnings::Warnings(sys::Notifier& notifier) : notifier_(notifier) {
+    notifier_.actionInvoked = [this](const QString& action) {
+        if (action == QLatin1String(kAskAction) && ask_)
+            ask_();
+    };
+}
+
+Warnings::~Warnings() {
+    notifier_.actionInvoked = nullptr;
+}
+
+void Warnings::offerAsking(std::function<bool()> can, std::function<void()> ask) {
+    canAsk_ = std::move(can);
+    ask_ = std::move(ask);
+}
+
+void Warnings::asked(guard::GuardRules::Ask outcome, int minutes) {
+    using Ask = guard::GuardRules::Ask;
+    if (outcome == Ask::Sent) {
+        notifier_.show(sys::Notice{texts::kAsked, texts::kAskedBody.arg(minutes), false,
+                                   QStringLiteral("message-new-instant")});
+        return;
+    }
+    const QString& why = outcome == Ask::Waiting       ? texts::kAskWaitingBody
+                         : outcome == Ask::TooMany     ? texts::kAskTooManyBody
+                         : outcome == Ask::CoolingDown ? texts::kAskCoolingBody
+                                                       : texts::kAskFailedBody;
+    notifier_.show(sys::Notice{texts::kAskRefused, why, false, QStringLiteral("dialog-warning")});
+}
+
+void Warnings::answered(bool yes, int minutes) {
+    if (yes)
+        notifier_.show(sys::Notice{texts::kAnsweredYes, texts::kAnsweredYesBody.arg(minutes), false,
+                                   QStringLiteral("complete")});
+    else
+        notifier_.show(sys::Notice{texts::kAnsweredNo, texts::kAnsweredNoBody, false,
+                                   QStringLiteral("dialog-warning")});
+}
+
 void Warnings::playLeft(qint64 seconds) {
     if (const Moment* m = Passed(lastPlay_, seconds, kPlayMoments.begin(), kPlayMoments.end())) {
-        notifier_.show(NoticeOf(*m));
+        sys::Notice notice = NoticeOf(*m);
+        if (canAsk_ && canAsk_()) {
+            notice.action = QLatin1String(kAskAction);
+            notice.actionLabel = texts::kAskForTime;
+        }
+        notifier_.show(notice);
         shown_ = true;
     }
     lastPlay_ = seconds;

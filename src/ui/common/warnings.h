@@ -1,8 +1,11 @@
 #pragma once
 
+#include "guard/guardrules.h"
 #include "system/notifier.h"
 
 #include <QtGlobal>
+
+#include <functional>
 
 namespace morvaline::ui {
 
@@ -11,7 +14,17 @@ namespace morvaline::ui {
 // shows once, when its moment is passed; a moment skipped (a late tick) shows the most urgent.
 class Warnings {
 public:
-    explicit Warnings(sys::Notifier& notifier) : notifier_(notifier) {}
+    explicit Warnings(sys::Notifier& notifier);
+    ~Warnings();
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+
+    // Where the parents can be asked for more time (`can`), the play notices offer it, and
+    // picking it calls `ask`.
+    void offerAsking(std::function<bool()> can, std::function<void()> ask);
+    // What came of asking, and the parents' answer, told to the child.
+    void asked(guard::GuardRules::Ask outcome, int minutes);
+    void answered(bool yes, int minutes);
 
     void playLeft(qint64 seconds);
     void deadlineLeft(qint64 seconds);
@@ -20,6 +33,8 @@ public:
 
 private:
     sys::Notifier& notifier_;
+    std::function<bool()> canAsk_;
+    std::function<void()> ask_;
     // What the last tick said; -1 before the first of a period.
     qint64 lastPlay_ = -1;
     qint64 lastDeadline_ = -1;

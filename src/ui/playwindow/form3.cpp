@@ -73,6 +73,20 @@ void Form3::showStatusIcon(const QString& caption) {
                     if (reason != QSystemTrayIcon::Context)
                         Pause();
                 });
+        // Beside the window, never in it: the child may ask the parents for more time.
+        if (ctx_.rules->canAskForTime()) {
+            statusMenu_ = std::make_unique<QMenu>();
+            statusMenu_->setObjectName(QStringLiteral("statusMenu"));
+            QMenu* ask = statusMenu_->addMenu(texts::kAskForTime);
+            ask->setObjectName(QStringLiteral("askForTime"));
+            for (const int minutes : {15, 30, 60}) {
+                QAction* action = ask->addAction(texts::kAskMinutes.arg(minutes));
+                action->setObjectName(QStringLiteral("ask%1").arg(minutes));
+                connect(action, &QAction::triggered, this,
+                        [this, minutes] { ctx_.askForTime(minutes); });
+            }
+            statusIcon_->setContextMenu(statusMenu_.get());
+        }
     }
     if (statusIcon_->toolTip() != caption)
         statusIcon_->setToolTip(caption);

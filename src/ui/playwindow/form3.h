@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +54,8 @@ private:
     bool unloaded_ = false;
     bool pausing_ = false;
     // Made at the first play tick: many runs never play.
+    // The icon's menu, where the parents can be asked for more time (outlives the icon).
+    std::unique_ptr<QMenu> statusMenu_;
     std::unique_ptr<QSystemTrayIcon> statusIcon_;
 };
 
