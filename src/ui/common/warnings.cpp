@@ -36,10 +36,20 @@ const Moment* Passed(qint64 before, qint64 now, const Moment* first, const Momen
     return nullptr;
 }
 
+sys::Notice Plain(const QString& summary, const QString& body, bool critical,
+                  const QString& sound) {
+    sys::Notice notice;
+    notice.summary = summary;
+    notice.body = body;
+    notice.critical = critical;
+    notice.sound = sound;
+    return notice;
+}
+
 sys::Notice NoticeOf(const Moment& m) {
-    return sys::Notice{m.summary, m.body, m.critical,
-                       m.critical ? QString::fromLatin1(sys::SoundEventId(sys::Sound::LastSeconds))
-                                  : QStringLiteral("dialog-warning")};
+    return Plain(m.summary, m.body, m.critical,
+                 m.critical ? QString::fromLatin1(sys::SoundEventId(sys::Sound::LastSeconds))
+                            : QStringLiteral("dialog-warning"));
 }
 
 }  // namespace
@@ -63,24 +73,24 @@ void Warnings::offerAsking(std::function<bool()> can, std::function<void()> ask)
 void Warnings::asked(guard::GuardRules::Ask outcome, int minutes) {
     using Ask = guard::GuardRules::Ask;
     if (outcome == Ask::Sent) {
-        notifier_.show(sys::Notice{texts::kAsked, texts::kAskedBody.arg(minutes), false,
-                                   QStringLiteral("message-new-instant")});
+        notifier_.show(Plain(texts::kAsked, texts::kAskedBody.arg(minutes), false,
+                             QStringLiteral("message-new-instant")));
         return;
     }
     const QString& why = outcome == Ask::Waiting       ? texts::kAskWaitingBody
                          : outcome == Ask::TooMany     ? texts::kAskTooManyBody
                          : outcome == Ask::CoolingDown ? texts::kAskCoolingBody
                                                        : texts::kAskFailedBody;
-    notifier_.show(sys::Notice{texts::kAskRefused, why, false, QStringLiteral("dialog-warning")});
+    notifier_.show(Plain(texts::kAskRefused, why, false, QStringLiteral("dialog-warning")));
 }
 
 void Warnings::answered(bool yes, int minutes) {
     if (yes)
-        notifier_.show(sys::Notice{texts::kAnsweredYes, texts::kAnsweredYesBody.arg(minutes), false,
-                                   QStringLiteral("complete")});
+        notifier_.show(Plain(texts::kAnsweredYes, texts::kAnsweredYesBody.arg(minutes), false,
+                             QStringLiteral("complete")));
     else
-        notifier_.show(sys::Notice{texts::kAnsweredNo, texts::kAnsweredNoBody, false,
-                                   QStringLiteral("dialog-warning")});
+        notifier_.show(Plain(texts::kAnsweredNo, texts::kAnsweredNoBody, false,
+                             QStringLiteral("dialog-warning")));
 }
 
 void Warnings::playLeft(qint64 seconds) {
