@@ -139,7 +139,8 @@ std::optional<QString> Command::newPassword() {
     out_ << "The parent's password: one to ten letters (A to Z) and digits; small letters count "
             "as capitals."
          << Qt::endl;
-    const auto first = TypePassword(sys::ReadSecret(in_, out_, QStringLiteral("Password: ")));
+    const auto first =
+        TypePassword(sys::ReadSecret(in_, out_, QStringLiteral("Parent's password: ")));
     if (!first || first->isEmpty()) {
         fail(QStringLiteral("a password is one to ten letters A to Z and digits; nothing changed"));
         return std::nullopt;

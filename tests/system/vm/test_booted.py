@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The protected install on a booted Debian 12 in qemu, with the real systemd, logind, polkit
-and a graphical login: the package installed offline, the parent's --guard, a child's text and
-graphical logins powered off on time whatever the child tries, the parent left alone.
+and a graphical login: the package installed offline, the parent's guard through polkit, a
+child's text and graphical logins powered off on time whatever the child tries, the parent left
+alone, and the parent's side (the day, extra time, a request) from the parent's own session.
 
     test_booted.py MORVALINE.deb|PACKAGE_FOLDER FOLDER
 
@@ -77,7 +78,7 @@ class Shell:
 
 
 class BootedDebian(unittest.TestCase):
-    """One machine, booted twice; each step needs the ones before it."""
+    """One machine, booted five times; each step needs the ones before it."""
 
     failed = False
 
@@ -184,9 +185,14 @@ class BootedDebian(unittest.TestCase):
         rc, out = parent.sudo(f"morvalined --guard {CHILD}",
                               [(r"Password: ", next(replies)), (r"Again: ", next(replies))])
         self.assertIn("the two passwords differ; nothing changed", out)
-        rc, out = parent.sudo(f"morvalined --guard {CHILD}",
-                              [(r"Password: ", GUARD_PASSWORD), (r"Again: ", GUARD_PASSWORD)])
+        # The guard itself from the parent's own account, through the real polkit: its textual
+        # agent asks for the parent's login password on this terminal.
+        rc, out = parent.run(f"morvalinectl guard {CHILD}",
+                             [(r"Parent's password: ", GUARD_PASSWORD),
+                              (r"Again: ", GUARD_PASSWORD),
+                              (r"(?<!')Password: ", image.USERS[PARENT])])
         self.assertEqual(rc, 0, out)
+        self.assertIn("AUTHENTICATING FOR org.morvaline.guard", out)
         self.assertIn(f"{CHILD} is guarded from the next session on.", out)
         parent.logout()
 
@@ -208,10 +214,15 @@ class BootedDebian(unittest.TestCase):
             (f"busctl --system call {BUS} ApplySettings ssssbbb WRONG1 00.00 23.59 23.00 "
              "true true false", r"^i -1$"),
             (f"busctl --system call {BUS} StorePassword ss WRONG1 CHILD1", r"^i -1$"),
+            # The parent's side: refused before polkit is asked, so no prompt comes here.
+            (f"morvalinectl grant {CHILD} 60", r"guarded user's account cannot"),
+            (f"morvalinectl guard {PARENT}", r"guarded user's account cannot"),
         ]
         for command, refusal in tries:
-            rc, out = child.run(command)
+            rc, out = child.run(command, [(r"Parent's password: ", "CHILD1"),
+                                          (r"Again: ", "CHILD1")])
             self.assertRegex(out, refusal, f"the child's `{command}` was not refused")
+            self.assertNotIn("AUTHENTICATING", out, f"the child's `{command}` got a prompt")
         rc, out = child.run("systemctl is-active morvalined; pgrep -x morvalined")
         self.assertEqual(out.split(), ["active", service_pid], "the service was touched")
 
@@ -327,6 +338,62 @@ class BootedDebian(unittest.TestCase):
         off = self.powered_off(t0, "the child's login while its user unit floods")
         print(f"flood from outside any session: powered off {off - t0:.1f} s after the login",
               flush=True)
+
+    def test_5_the_parents_side(self):
+        """The parent, in their own session beside the child's, changes the day, grants time
+        while the child plays and answers a request, through the real polkit; the child sees
+        the time at once."""
+        self.boot()
+        child = Shell(self.machine, 1, CHILD)
+        t0, session = self.new_session(CHILD)
+        self.guarded(session, after=t0)
+        parent = Shell(self.machine, 3, PARENT)
+        # Play allowed at any hour of the test, five minutes of it; the password is asked once
+        # and kept for the next few minutes (auth_admin_keep).
+        keep = [(r"(?<!')Password: ", image.USERS[PARENT])]
+        rc, out = parent.run(f"morvalinectl set {CHILD} --from 00.00 --to 23.59 "
+                             "--duration 00.05", keep)
+        self.assertEqual(rc, 0, out)
+        self.assertIn("AUTHENTICATING FOR org.morvaline.change", out)
+        rc, out = parent.run(f"morvalinectl free {CHILD}", keep)
+        self.assertEqual(rc, 0, out)
+        self.assertIn(f"1 session of {CHILD} free", out)
+        # A fresh login of the child's, to play in.
+        child.logout()
+        gone, _ = self.journal.wait(rf"Removed session {session}\.", after=t0)
+        child = Shell(self.machine, 1, CHILD)
+        t1, session = self.new_session(CHILD, after=gone)
+        self.guarded(session, after=t1)
+        rc, out = child.run(f"busctl --system call {BUS} StartPlay")
+        self.assertEqual(out, "b true", "play did not start")
+        rc, out = parent.run(f"morvalinectl grant {CHILD} 10", keep)
+        self.assertEqual(rc, 0, out)
+        rc, out = child.run(f"busctl --system --json=short call {BUS} GetState")
+        state = re.search(r'"remaining":\{"type":"x","data":(-?\d+)\}', out)
+        self.assertTrue(state, out)
+        self.assertGreater(int(state.group(1)), 600, "the grant did not reach the running play")
+        self.assertLessEqual(int(state.group(1)), 900)
+        rc, out = parent.run("morvalinectl list", keep)
+        self.assertRegex(out, rf"{CHILD}\s+00\.05 in 00\.00-23\.59\s+0:1\d:\d\d\s+playing")
+
+        # The child asks; the parent says no, then reads the day's record.
+        rc, out = child.run(f"busctl --system call {BUS} AskForTime i 30")
+        self.assertEqual(out, "i 0")
+        rc, out = parent.run("morvalinectl requests", keep)
+        self.assertIn(f"{CHILD} asks for 30 minutes", out)
+        rc, out = parent.run(f"morvalinectl answer {CHILD} no", keep)
+        self.assertEqual(rc, 0, out)
+        rc, out = child.run(f"busctl --system call {BUS} PausePlay")
+        rc, out = parent.run(f"morvalinectl usage {CHILD} --days 1", keep)
+        self.assertRegex(out, r"\d{4}-\d\d-\d\d\s+00\.\d\d\s+00\.10\s+00\.05\s+paused")
+        # The record is written a few seconds after a change.
+        rc, out = parent.sudo(f"sh -c 'for i in $(seq 60); do grep -q paused "
+                              f"/var/lib/morvaline/{CHILD}/usage.tsv && break; sleep 1; done; "
+                              f"cat /var/lib/morvaline/{CHILD}/usage.tsv'")
+        self.assertRegex(out, r"\t600\t300\tpaused")
+        self.machine.screenshot("parent-side")
+        parent.sudo("systemctl poweroff")
+        self.machine.wait_off()
 
 
 if __name__ == "__main__":
