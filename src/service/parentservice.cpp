@@ -404,11 +404,13 @@ QString ParentService::Unguard(const QString& user) {
         QString fault;
         QTextStream out(&said);
         QTextStream err(&fault);
+        // Let go first: what the engine still had to write goes before the folder does.
+        if (isGuardedUser(user))
+            engine_.dropUser(user);
         if (UnguardUser(user, GuardPaths{stateDir_, QString()}, out, err) != 0) {
             err.flush();
             return call.createErrorReply(Error(protocol::kErrorNotGuarded), fault.trimmed());
         }
-        engine_.dropUser(user);
         out.flush();
         qCInfo(lcService).noquote() << user + QStringLiteral(" no longer guarded, by a parent");
         return Reply(call, said);
