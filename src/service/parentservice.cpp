@@ -51,6 +51,11 @@ QString IntervalsText(const DayRule& rule) {
     return parts.join(QStringLiteral(", "));
 }
 
+QDBusMessage NotGuarded(const QDBusMessage& call, const QString& user) {
+    return call.createErrorReply(QLatin1String(protocol::kErrorNotGuarded),
+                                 QStringLiteral("%1 is not guarded").arg(user));
+}
+
 QDBusMessage Reply(const QDBusMessage& call, const QVariant& value) {
     return call.createReply(value);
 }
@@ -192,8 +197,7 @@ QVariantMap ParentService::ShowUser(const QString& user) {
     authorised(protocol::kActionLook, [this, user](const QDBusMessage& call) {
         engine::UserAccount* a = isGuardedUser(user) ? engine_.account(user) : nullptr;
         if (!a)
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         QVariantMap details = today(user);
         const DayTexts day = a->store().day();
         details.insert(QStringLiteral("from"), day.from);
@@ -221,8 +225,7 @@ qlonglong ParentService::Grant(const QString& user, int minutes) {
         const auto left =
             isGuardedUser(user) ? engine_.grant(user, qint64(minutes) * 60) : std::nullopt;
         if (!left)
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         return Reply(call, qlonglong(*left));
     });
     return 0;
@@ -231,8 +234,7 @@ qlonglong ParentService::Grant(const QString& user, int minutes) {
 int ParentService::Free(const QString& user) {
     authorised(protocol::kActionChange, [this, user](const QDBusMessage& call) {
         if (!isGuardedUser(user))
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         const int freed = engine_.freeUser(user);
         qCInfo(lcService).noquote()
             << QStringLiteral("%1: %2 sessions freed by a parent").arg(user).arg(freed);
@@ -245,8 +247,7 @@ int ParentService::SetDay(const QString& user, const QVariantMap& values) {
     authorised(protocol::kActionChange, [this, user, values](const QDBusMessage& call) {
         engine::UserAccount* a = isGuardedUser(user) ? engine_.account(user) : nullptr;
         if (!a)
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         static const QStringList kTexts = {QStringLiteral("duration"), QStringLiteral("from"),
                                            QStringLiteral("to"), QStringLiteral("password")};
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -287,8 +288,7 @@ int ParentService::SetDay(const QString& user, const QVariantMap& values) {
 QString ParentService::GetWeek(const QString& user) {
     authorised(protocol::kActionLook, [this, user](const QDBusMessage& call) {
         if (!isGuardedUser(user))
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         QFile week(QDir(folderOf(user)).filePath(QLatin1String(kWeekFileName)));
         QByteArray bytes;
         if (week.open(QIODevice::ReadOnly))
@@ -301,8 +301,7 @@ QString ParentService::GetWeek(const QString& user) {
 void ParentService::SetWeek(const QString& user, const QString& text) {
     authorised(protocol::kActionChange, [this, user, text](const QDBusMessage& call) {
         if (!isGuardedUser(user))
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         const QString path = QDir(folderOf(user)).filePath(QLatin1String(kWeekFileName));
         if (text.isEmpty()) {
             if (QFile::exists(path) && !QFile::remove(path))
@@ -352,8 +351,7 @@ QList<QVariantMap> ParentService::Usage(const QString& user, int days) {
     authorised(protocol::kActionLook, [this, user, days](const QDBusMessage& call) {
         engine::UserAccount* a = isGuardedUser(user) ? engine_.account(user) : nullptr;
         if (!a || !a->record())
-            return call.createErrorReply(Error(protocol::kErrorNotGuarded),
-                                         QStringLiteral("%1 is not guarded").arg(user));
+            return NotGuarded(call, user);
         if (days < 1 || days > engine::PlayRecord::kDays)
             return call.createErrorReply(
                 kInvalidArgs, QStringLiteral("days are 1 to %1").arg(engine::PlayRecord::kDays));
