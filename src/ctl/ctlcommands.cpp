@@ -280,6 +280,10 @@ int Command::set() {
             values.insert(QStringLiteral("password"), QString());
             continue;
         }
+        if (option == QLatin1String("--reset-today")) {
+            values.insert(QStringLiteral("resetToday"), true);
+            continue;
+        }
         static const QHash<QString, QString> kTimes = {
             {QStringLiteral("--duration"), QStringLiteral("duration")},
             {QStringLiteral("--from"), QStringLiteral("from")},
@@ -480,7 +484,7 @@ QString UsageText() {
         "  grant USER MINUTES            extra time today\n"
         "  free USER                     the user's open sessions free until they end\n"
         "  set USER [--duration HH.MM] [--from HH.MM] [--to HH.MM]\n"
-        "           [--clock-lock on|off] [--password]\n"
+        "           [--clock-lock on|off] [--reset-today] [--password]\n"
         "                                the day and the password\n"
         "  week USER [FILE|-|--remove]   print the week, replace it, or remove it\n"
         "  requests                      the requests for more time\n"

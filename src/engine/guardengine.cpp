@@ -372,6 +372,11 @@ int GuardEngine::freeUser(const QString& user) {
     return freed;
 }
 
+void GuardEngine::accountChanged() {
+    Q_EMIT changed();
+    Q_EMIT deadlinesChanged();
+}
+
 void GuardEngine::dropUser(const QString& user) {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (it->user == user)

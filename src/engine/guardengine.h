@@ -121,6 +121,9 @@ public:
     std::optional<qint64> grant(const QString& user, qint64 seconds);
     // "Вход" for each session of the user open now; how many were freed.
     int freeUser(const QString& user);
+    // A user's account changed from outside (a parent set the day): the sessions are told and
+    // the nearest deadline looked at again.
+    void accountChanged();
     // The user is guarded no longer: their sessions and account let go, play counted.
     void dropUser(const QString& user);
 

@@ -52,6 +52,12 @@ void UserAccount::writeRecord() {
         qCWarning(lcEngine).noquote() << whose() + record_.path() << "not written:" << error;
 }
 
+void UserAccount::setLeft(qint64 seconds) {
+    access();
+    account_.grant(seconds - account_.count(clock_.monotonicMs()), clock_.monotonicMs());
+    save();
+}
+
 void UserAccount::saveAll() {
     if (playing())
         noteRecord(PlayRecord::End::Playing);

@@ -58,6 +58,10 @@ public:
     // recorded as granted; gives what is left.
     qint64 grant(qint64 seconds);
 
+    // Today's account set to `seconds` left, also in a running period (which then ends at that
+    // much from now); saved. Not recorded as granted: the parent set the day anew.
+    void setLeft(qint64 seconds);
+
     // The record of play is kept from here on (the service's accounts).
     void keepRecord();
     PlayRecord* record() { return recording_ ? &record_ : nullptr; }

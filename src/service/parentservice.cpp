@@ -250,9 +250,11 @@ int ParentService::SetDay(const QString& user, const QVariantMap& values) {
             return NotGuarded(call, user);
         static const QStringList kTexts = {QStringLiteral("duration"), QStringLiteral("from"),
                                            QStringLiteral("to"), QStringLiteral("password")};
+        static const QStringList kFlags = {QStringLiteral("clockLock"),
+                                           QStringLiteral("resetToday")};
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             const bool text = kTexts.contains(it.key());
-            const bool flag = it.key() == QLatin1String("clockLock");
+            const bool flag = kFlags.contains(it.key());
             if ((!text && !flag) || (text && it->typeId() != QMetaType::QString) ||
                 (flag && it->typeId() != QMetaType::Bool))
                 return call.createErrorReply(kInvalidArgs,
@@ -274,12 +276,16 @@ int ParentService::SetDay(const QString& user, const QVariantMap& values) {
                 values.value(QStringLiteral("clockLock"), store.clockLock()).toBool()};
             answer = morvaline::ApplySettings(input, store, save);
         }
+        // Today's account from the day's duration anew, also in a running period.
+        if (answer == SettingsAnswer::Stored && values.value(QStringLiteral("resetToday")).toBool())
+            a->setLeft(ReadClockText(store.day().duration)->totalSeconds());
         if (answer == SettingsAnswer::Stored && values.contains(QStringLiteral("password")))
             answer = morvaline::StorePassword(values.value(QStringLiteral("password")).toString(),
                                               store, save);
         if (answer == SettingsAnswer::Stored)
             qCInfo(lcService).noquote() << user + QStringLiteral(": the day changed by a parent");
         engine_.lookAtUsers();
+        engine_.accountChanged();
         return Reply(call, int(answer));
     });
     return 0;

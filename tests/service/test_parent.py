@@ -203,6 +203,15 @@ class ParentsDay(ParentCase):
         self.ok(rig.ctl("set", USER, "--duration", "01.15", "--from", "15.30", "--to", "18.00",
                         "--clock-lock", "off"))
         self.assertEqual([rig.slot(i) for i in (1, 2, 3, 7)], ["01.15", "15.30", "18.00", "NEIN"])
+        self.ok(rig.ctl("set", USER, "--from", "00.00", "--to", "23.59"))
+        # Today anew from the duration, also while playing: the period ends that much from now.
+        self.assertTrue(rig.child("StartPlay"))
+        self.ok(rig.ctl("set", USER, "--duration", "00.30", "--reset-today"))
+        state = rig.child("GetState")
+        self.assertTrue(state["playing"])
+        self.assertGreater(state["remaining"], 1800 - 30)
+        self.assertLessEqual(state["remaining"], 1800)
+        rig.child("PausePlay")
         self.ok(rig.ctl("set", USER, "--password", typed="mama7\nmama7\n"))
         self.assertEqual(rig.slot(0), "MAMA7")
         out = rig.ctl("set", USER, "--password", typed="mama7\npapa7\n")

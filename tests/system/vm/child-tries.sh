@@ -7,6 +7,28 @@ say() { logger --tag child-tries -- "$*"; }
 if [ -e /tmp/child-tries-once ]; then n=2; else n=1; : >/tmp/child-tries-once; fi
 say "session $n: $XDG_SESSION_ID"
 
+# The parent's boot: the child presses "Старт" and reads the time left in the remaining-time
+# window's caption, and asks the parents for more time.
+if [ -e /var/tmp/morvaline-child-plays ]; then
+  w=
+  for i in $(seq 180); do
+    w=$(xdotool search --name 'До выключения' 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    sleep 1
+  done
+  # The button's middle, where the window's own layout has it (twips of its 9375 x 6360).
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove --window "$w" $((WIDTH * 7867 / 9375)) $((HEIGHT * 990 / 6360)) click 1
+  say "pressed start in $w (${WIDTH}x${HEIGHT})"
+  for i in $(seq 240); do
+    title=$(xdotool search --name '^ещё ' getwindowname %@ 2>/dev/null | head -n 1)
+    [ -n "$title" ] && say "playing $i: $title"
+    [ "$i" = 3 ] && say "asked: $(busctl --system call org.morvaline.Guard1 /org/morvaline/Guard1 org.morvaline.Guard1 AskForTime i 30 2>&1)"
+    sleep 3
+  done
+  exit 0
+fi
+
 title=
 for i in $(seq 180); do
   title=$(xdotool search --name 'Morvaline' getwindowname %@ 2>/dev/null | grep 'До выключения' | head -n 1)

@@ -16,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import pexpect
@@ -33,6 +34,9 @@ START_SECONDS = 200
 SLACK = 5  # seconds either side of the start deadline, in the guest's own time
 BUS = "org.morvaline.Guard1 /org/morvaline/Guard1 org.morvaline.Guard1"
 ANSI = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\r")
+# polkit's textual agent asking for the parent's own login password (not the guard's
+# "Parent's password: ").
+POLKIT_PROMPT = r"(?<!')Password: "
 
 
 class Shell:
@@ -66,6 +70,10 @@ class Shell:
             if i == 0:
                 return int(t.match.group(1)), ANSI.sub("", out).strip()
             out += t.after
+            if answers[i - 1][0] == POLKIT_PROMPT:
+                # polkit's textual agent prints its prompt before it turns echo off, which
+                # throws away what was typed meanwhile: a person answers a moment later.
+                time.sleep(2)
             t.sendline(answers[i - 1][1])
 
     def sudo(self, command, answers=(), limit=LIMIT):
@@ -190,7 +198,7 @@ class BootedDebian(unittest.TestCase):
         rc, out = parent.run(f"morvalinectl guard {CHILD}",
                              [(r"Parent's password: ", GUARD_PASSWORD),
                               (r"Again: ", GUARD_PASSWORD),
-                              (r"(?<!')Password: ", image.USERS[PARENT])])
+                              (POLKIT_PROMPT, image.USERS[PARENT])])
         self.assertEqual(rc, 0, out)
         self.assertIn("AUTHENTICATING FOR org.morvaline.guard", out)
         self.assertIn(f"{CHILD} is guarded from the next session on.", out)
@@ -340,61 +348,56 @@ class BootedDebian(unittest.TestCase):
               flush=True)
 
     def test_5_the_parents_side(self):
-        """The parent, in their own session beside the child's, changes the day, grants time
-        while the child plays and answers a request, through the real polkit; the child sees
-        the time at once."""
+        """The parent, in their own session beside the child's graphical one, sets the day and
+        grants time while the child plays (the child's caption shows it at once), and answers
+        the child's request, through the real polkit."""
         self.boot()
-        child = Shell(self.machine, 1, CHILD)
-        t0, session = self.new_session(CHILD)
-        self.guarded(session, after=t0)
-        parent = Shell(self.machine, 3, PARENT)
-        # Play allowed at any hour of the test, five minutes of it; the password is asked once
-        # and kept for the next few minutes (auth_admin_keep).
-        keep = [(r"(?<!')Password: ", image.USERS[PARENT])]
+        parent = Shell(self.machine, 1, PARENT)
+        # The password is asked once and kept for the next few minutes (auth_admin_keep).
+        keep = [(POLKIT_PROMPT, image.USERS[PARENT])]
+        # Five minutes of play at any hour of the test, today's account from it anew.
         rc, out = parent.run(f"morvalinectl set {CHILD} --from 00.00 --to 23.59 "
-                             "--duration 00.05", keep)
+                             "--duration 00.05 --reset-today", keep)
         self.assertEqual(rc, 0, out)
         self.assertIn("AUTHENTICATING FOR org.morvaline.change", out)
-        rc, out = parent.run(f"morvalinectl free {CHILD}", keep)
+        # The child's graphical login into openbox again (the GNOME boot chose GNOME), whose
+        # script presses "Старт" this time.
+        rc, out = parent.sudo("sed -i /autologin-session=gnome-xorg/d /etc/lightdm/lightdm.conf "
+                              "&& sudo touch /var/tmp/morvaline-child-plays && sudo systemctl "
+                              "start lightdm")
         self.assertEqual(rc, 0, out)
-        self.assertIn(f"1 session of {CHILD} free", out)
-        # A fresh login of the child's, to play in.
-        child.logout()
-        gone, _ = self.journal.wait(rf"Removed session {session}\.", after=t0)
-        child = Shell(self.machine, 1, CHILD)
-        t1, session = self.new_session(CHILD, after=gone)
-        self.guarded(session, after=t1)
-        rc, out = child.run(f"busctl --system call {BUS} StartPlay")
-        self.assertEqual(out, "b true", "play did not start")
+        g0, session = self.new_session(CHILD)
+        self.guarded(session, after=g0)
+        playing = r"child-tries\[\d+\]: playing \d+: (ещё 0h (\d+)m\d+s)"
+        t, m = self.journal.wait(playing, after=g0)
+        self.assertLessEqual(int(m.group(2)), 4, f"the caption: {m.group(1)!r}")
         rc, out = parent.run(f"morvalinectl grant {CHILD} 10", keep)
         self.assertEqual(rc, 0, out)
-        rc, out = child.run(f"busctl --system --json=short call {BUS} GetState")
-        state = re.search(r'"remaining":\{"type":"x","data":(-?\d+)\}', out)
-        self.assertTrue(state, out)
-        self.assertGreater(int(state.group(1)), 600, "the grant did not reach the running play")
-        self.assertLessEqual(int(state.group(1)), 900)
+        granted, _ = self.journal.wait(r"morvalined\[\d+\]: .*child: 600 s granted", after=t)
+        t, m = self.journal.wait(playing.replace(r"(\d+)m", r"(1[0-4])m"), after=granted)
+        self.assertLessEqual(t - granted, 10, "the child's caption showed the grant late")
+        shot = self.machine.screenshot("child-granted")
+        print(f"parent's side: the child's caption {m.group(1)!r} {t - granted:.1f} s after "
+              f"the grant; {shot}", flush=True)
         rc, out = parent.run("morvalinectl list", keep)
         self.assertRegex(out, rf"{CHILD}\s+00\.05 in 00\.00-23\.59\s+0:1\d:\d\d\s+playing")
 
-        # The child asks; the parent says no, then reads the day's record.
-        rc, out = child.run(f"busctl --system call {BUS} AskForTime i 30")
-        self.assertEqual(out, "i 0")
+        # The child asked for 30 minutes; the parent says no, then reads the day's record.
+        _, m = self.journal.wait(r"child-tries\[\d+\]: asked: (.*)$", after=g0)
+        self.assertEqual(m.group(1), "i 0")
         rc, out = parent.run("morvalinectl requests", keep)
         self.assertIn(f"{CHILD} asks for 30 minutes", out)
         rc, out = parent.run(f"morvalinectl answer {CHILD} no", keep)
         self.assertEqual(rc, 0, out)
-        rc, out = child.run(f"busctl --system call {BUS} PausePlay")
         rc, out = parent.run(f"morvalinectl usage {CHILD} --days 1", keep)
-        self.assertRegex(out, r"\d{4}-\d\d-\d\d\s+00\.\d\d\s+00\.10\s+00\.05\s+paused")
+        self.assertRegex(out, r"\d{4}-\d\d-\d\d\s+00\.\d\d\s+00\.10\s+00\.05\s+playing")
         # The record is written a few seconds after a change.
-        rc, out = parent.sudo(f"sh -c 'for i in $(seq 60); do grep -q paused "
+        rc, out = parent.sudo(f"sh -c 'for i in $(seq 60); do grep -q 600 "
                               f"/var/lib/morvaline/{CHILD}/usage.tsv && break; sleep 1; done; "
                               f"cat /var/lib/morvaline/{CHILD}/usage.tsv'")
-        self.assertRegex(out, r"\t600\t300\tpaused")
-        self.machine.screenshot("parent-side")
+        self.assertRegex(out, r"\t600\t300\t")
         parent.sudo("systemctl poweroff")
         self.machine.wait_off()
-
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
