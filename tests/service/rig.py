@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 from datetime import datetime
 
 import dbus
@@ -339,3 +340,31 @@ class Rig:
         if os.path.exists(self.service_log):
             sys.stderr.write(self.journal())
         shutil.rmtree(self.base, ignore_errors=True)
+
+
+class RigCase(unittest.TestCase):
+    """A test case with one rig at a time, ended with the test."""
+
+    rig = None
+    polkit = False  # a stand-in polkit on the rig's bus
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the service runs as root, the child as uid 65534")
+
+    def tearDown(self):
+        if self.rig:
+            self.rig.close()
+            self.rig = None
+
+    def open(self, speed=1, session=True, **settings):
+        # A row of a table that failed left its rig: it ends before the next one starts.
+        if self.rig:
+            self.rig.close()
+            self.rig = None
+        self.rig = Rig(speed, settings_file(**settings) if settings else None,
+                       polkit=self.polkit)
+        if session:
+            self.rig.control("AddSession", "c1", 65534, USER)
+            self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
+        return self.rig

@@ -19,32 +19,8 @@ import unittest
 from datetime import datetime, timedelta
 
 import rig as rigs
-from rig import (CHILD, LIMIT, PASSWORD, USER, Rig, powered_off, said_yes, settings_file,
-                 today, wait_for)
-
-
-class RigCase(unittest.TestCase):
-    rig = None
-
-    def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root: the service runs as root, the child as uid 65534")
-
-    def tearDown(self):
-        if self.rig:
-            self.rig.close()
-            self.rig = None
-
-    def open(self, speed=1, session=True, **settings):
-        # A row of a table that failed left its rig: it ends before the next one starts.
-        if self.rig:
-            self.rig.close()
-            self.rig = None
-        self.rig = Rig(speed, settings_file(**settings) if settings else None)
-        if session:
-            self.rig.control("AddSession", "c1", 65534, USER)
-            self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
-        return self.rig
+from rig import (CHILD, LIMIT, PASSWORD, USER, Rig, RigCase, powered_off, said_yes,
+                 settings_file, today, wait_for)
 
 
 class Attacks(RigCase):

@@ -15,34 +15,14 @@ import sys
 import unittest
 
 import rig as rigs
-from rig import LIMIT, PARENT_UID, USER, Rig, settings_file, wait_for
+from rig import PARENT_UID, USER, RigCase, wait_for
 
 LOOK, CHANGE, GUARD = "org.morvaline.look", "org.morvaline.change", "org.morvaline.guard"
 CHILD_UID = 65534
 
 
-class ParentCase(unittest.TestCase):
-    rig = None
-
-    def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root: the service runs as root, the child as uid 65534")
-
-    def tearDown(self):
-        if self.rig:
-            self.rig.close()
-            self.rig = None
-
-    def open(self, session=True, speed=1, **settings):
-        if self.rig:
-            self.rig.close()
-            self.rig = None
-        self.rig = Rig(speed, settings=settings_file(**settings) if settings else None,
-                       polkit=True)
-        if session:
-            self.rig.control("AddSession", "c1", CHILD_UID, USER)
-            self.assertTrue(wait_for(lambda: self.rig.child("GetState").get("guarded")))
-        return self.rig
+class ParentCase(RigCase):
+    polkit = True
 
     def allow(self, *actions, uid=PARENT_UID, answer="yes"):
         for action in actions:
