@@ -376,9 +376,8 @@ class BootedDebian(unittest.TestCase):
         granted, _ = self.journal.wait(r"morvalined\[\d+\]: .*child: 600 s granted", after=t)
         t, m = self.journal.wait(playing.replace(r"(\d+)m", r"(1[0-4])m"), after=granted)
         self.assertLessEqual(t - granted, 10, "the child's caption showed the grant late")
-        shot = self.machine.screenshot("child-granted")
         print(f"parent's side: the child's caption {m.group(1)!r} {t - granted:.1f} s after "
-              f"the grant; {shot}", flush=True)
+              f"the grant", flush=True)
         rc, out = parent.run("morvalinectl list", keep)
         self.assertRegex(out, rf"{CHILD}\s+00\.05 in 00\.00-23\.59\s+0:1\d:\d\d\s+playing")
 
