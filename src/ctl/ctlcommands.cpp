@@ -124,9 +124,15 @@ std::optional<QDBusMessage> Command::call(const QString& method, const QVariantL
         return reply;
     const QString name = reply.errorName();
     if (name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
-        err_ << "morvalinectl: this needs an administrator's password; run it on a terminal, or "
-                "in a session with a polkit agent (--no-ask-password was "
-             << "given or there is no terminal)" << Qt::endl;
+        err_ << "morvalinectl: this needs an administrator's password, and --no-ask-password "
+                "was given"
+             << Qt::endl;
+    else if (name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
+             reply.errorMessage().startsWith(QLatin1String("not authorised")))
+        err_ << "morvalinectl: " << reply.errorMessage()
+             << " (polkit's agent asks for an administrator's password: on a terminal, or in "
+                "a desktop session)"
+             << Qt::endl;
     else if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
              name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         err_ << "morvalinectl: the guard service (morvalined) is not running" << Qt::endl;
@@ -408,6 +414,12 @@ int Command::usage() {
     out_ << "DAY         PLAYED  GRANTED  ALLOWED  LAST PERIOD\n";
     for (const QVariantMap& d : Maps(reply->arguments().value(0))) {
         const QString ended = d.value(QStringLiteral("ended")).toString();
+        if (ended.isEmpty() && d.value(QStringLiteral("played")).toLongLong() == 0 &&
+            d.value(QStringLiteral("granted")).toLongLong() == 0) {
+            // No line that day: nothing counted.
+            out_ << d.value(QStringLiteral("day")).toString() << "       -        -        -  -\n";
+            continue;
+        }
         out_ << QStringLiteral("%1  %2  %3  %4  %5")
                     .arg(d.value(QStringLiteral("day")).toString(), -10)
                     .arg(Duration(d.value(QStringLiteral("played")).toLongLong()), 6)
