@@ -119,6 +119,10 @@ private:
 };
 
 std::optional<QDBusMessage> Command::call(const QString& method, const QVariantList& args) {
+    if (!client_.connected()) {
+        fail(QStringLiteral("no system bus"));
+        return std::nullopt;
+    }
     const QDBusMessage reply = client_.call(method, args);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply;
@@ -481,8 +485,6 @@ int Command::run() {
     const auto it = kCommands.constFind(args_.first());
     if (it == kCommands.constEnd())
         return usage(QStringLiteral("unknown command: ") + args_.first());
-    if (!client_.connected())
-        return fail(QStringLiteral("no system bus"));
     return (this->**it)();
 }
 
