@@ -368,13 +368,22 @@ class BootedDebian(unittest.TestCase):
         self.assertEqual(rc, 0, out)
         g0, session = self.new_session(CHILD)
         self.guarded(session, after=g0)
-        playing = r"child-tries\[\d+\]: playing \d+: (ещё 0h (\d+)m\d+s)"
+        playing = r"child-tries\[\d+\]: playing \d+: (ещё 0h (\d+)m(\d+)s)"
+
+        def left(m):
+            return int(m.group(2)) * 60 + int(m.group(3))
         t, m = self.journal.wait(playing, after=g0)
-        self.assertLessEqual(int(m.group(2)), 4, f"the caption: {m.group(1)!r}")
+        self.assertLessEqual(left(m), 300, f"the caption: {m.group(1)!r}")
         rc, out = parent.run(f"morvalinectl grant {CHILD} 10", keep)
         self.assertEqual(rc, 0, out)
         granted, _ = self.journal.wait(r"morvalined\[\d+\]: .*child: 600 s granted", after=t)
-        t, m = self.journal.wait(playing.replace(r"(\d+)m", r"(1[0-4])m"), after=granted)
+        # The child's readings after the grant: within seconds the caption has the ten minutes
+        # on top (a reading in the moment the window hears of it may still have the old).
+        t, m = self.journal.wait(playing, after=granted)
+        while left(m) <= 300 and t - granted <= 10:
+            t, m = self.journal.wait(playing, after=t + 0.001)
+        self.assertGreater(left(m), 600, f"the caption after the grant: {m.group(1)!r}")
+        self.assertLessEqual(left(m), 900, f"the caption after the grant: {m.group(1)!r}")
         self.assertLessEqual(t - granted, 10, "the child's caption showed the grant late")
         print(f"parent's side: the child's caption {m.group(1)!r} {t - granted:.1f} s after "
               f"the grant", flush=True)
