@@ -101,42 +101,39 @@ QList<PlayDay> PlayRecord::lastDays(const QDate& today, int count) {
     return out;
 }
 
-PlayDay& PlayRecord::dayOf(const QDate& day, qint64 allowance) {
+PlayDay* PlayRecord::dayOf(const QDate& day, qint64 allowance) {
     load();
-    dirty_ = true;
     auto it = std::lower_bound(days_.begin(), days_.end(), day,
                                [](const PlayDay& d, const QDate& date) { return d.day < date; });
+    // A clock set far back never makes it grow: a day older than all eight weeks kept is not.
+    if (it == days_.begin() && days_.size() >= kDays && (it == days_.end() || it->day != day))
+        return nullptr;
+    dirty_ = true;
     if (it == days_.end() || it->day != day)
         it = days_.insert(it, PlayDay{day, 0, 0, allowance, QString()});
     it->allowance = allowance;
-    const qsizetype index = it - days_.begin();
-    // A clock set far ahead or back never makes it grow: the oldest days go.
-    qsizetype dropped = 0;
-    while (days_.size() > kDays) {
+    const QDate kept = it->day;
+    // Nor a clock set far ahead: the oldest days go.
+    while (days_.size() > kDays)
         days_.removeFirst();
-        ++dropped;
-    }
-    if (index < dropped) {
-        // The day itself was older than every day kept: counted, but not kept.
-        static PlayDay outside;
-        outside = PlayDay{};
-        return outside;
-    }
-    return days_[index - dropped];
+    return &*std::find_if(days_.begin(), days_.end(),
+                          [&kept](const PlayDay& d) { return d.day == kept; });
 }
 
 void PlayRecord::addPlayed(const QDate& day, qint64 seconds, qint64 allowance, End end) {
     if (!day.isValid())
         return;
-    PlayDay& d = dayOf(day, allowance);
-    d.played += std::max<qint64>(0, seconds);
-    d.ended = endText(end);
+    if (PlayDay* d = dayOf(day, allowance)) {
+        d->played += std::max<qint64>(0, seconds);
+        d->ended = endText(end);
+    }
 }
 
 void PlayRecord::addGranted(const QDate& day, qint64 seconds, qint64 allowance) {
     if (!day.isValid())
         return;
-    dayOf(day, allowance).granted += std::max<qint64>(0, seconds);
+    if (PlayDay* d = dayOf(day, allowance))
+        d->granted += std::max<qint64>(0, seconds);
 }
 
 bool PlayRecord::write(QString* error) {

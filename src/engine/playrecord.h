@@ -53,7 +53,8 @@ public:
     static QList<PlayDay> decode(const QByteArray& bytes);
 
 private:
-    PlayDay& dayOf(const QDate& day, qint64 allowance);
+    // The day's line, made when missing; null when the day is older than every day kept.
+    PlayDay* dayOf(const QDate& day, qint64 allowance);
     void load();
 
     QString path_;

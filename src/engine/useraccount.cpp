@@ -75,12 +75,15 @@ void UserAccount::noteRecord(PlayRecord::End end) {
     const qint64 played = account_.playedMs(clock_.monotonicMs()) - recordedMs_;
     const qint64 seconds = std::max<qint64>(0, played / 1000);
     recordedMs_ += seconds * 1000;
-    QDate day = store_.account().day;
-    if (!day.isValid())
-        day = clock_.localNow().date();
+    const QDate day = recordDay();
     record_.addPlayed(day, seconds, allowanceOf(day), end);
     if (!recordTimer_.isActive())
         recordTimer_.start();
+}
+
+QDate UserAccount::recordDay() const {
+    const QDate day = store_.account().day;
+    return day.isValid() ? day : clock_.localNow().date();
 }
 
 bool UserAccount::load() {
@@ -178,9 +181,7 @@ qint64 UserAccount::grant(qint64 seconds) {
     access();
     account_.grant(seconds, clock_.monotonicMs());
     if (recording_) {
-        QDate day = store_.account().day;
-        if (!day.isValid())
-            day = clock_.localNow().date();
+        const QDate day = recordDay();
         record_.addGranted(day, seconds, allowanceOf(day));
         if (!recordTimer_.isActive())
             recordTimer_.start();

@@ -103,6 +103,8 @@ private:
     // The play counted since the last note goes to the record, on the account's day.
     void noteRecord(PlayRecord::End end);
     qint64 allowanceOf(const QDate& day) const;
+    // The day the account is for, where play and grants are recorded.
+    QDate recordDay() const;
 
     QString user_;
     QString folder_;

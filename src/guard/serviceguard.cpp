@@ -161,22 +161,9 @@ GuardRules::Ask ServiceGuard::askForTime(int minutes) {
     QDBusPendingReply<int> reply = proxy_->AskForTime(minutes);
     if (!wait(reply, "AskForTime"))
         return Ask::Failed;
-    switch (reply.value()) {
-        case 0:
-            return Ask::Sent;
-        case 1:
-            return Ask::NotGuarded;
-        case 2:
-            return Ask::BadMinutes;
-        case 3:
-            return Ask::Waiting;
-        case 4:
-            return Ask::TooMany;
-        case 5:
-            return Ask::CoolingDown;
-        default:
-            return Ask::Failed;
-    }
+    // The service's answers are the engine's, in the same order.
+    const int answer = reply.value();
+    return answer >= int(Ask::Sent) && answer < int(Ask::Failed) ? Ask(answer) : Ask::Failed;
 }
 
 int ServiceGuard::deadlineStart() {
