@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <sys/prctl.h>
+#include <csignal>
+
 namespace morvaline::test {
 
 PrivateBus::PrivateBus() {
@@ -20,6 +23,9 @@ PrivateBus::PrivateBus() {
                    .arg(dir_.path())
                    .toUtf8());
     file.close();
+    // The bus ends with the test even when the test does not get to end it (a fatal
+    // failure, a timeout's SIGKILL).
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                    QStringLiteral("--print-address=1")});
