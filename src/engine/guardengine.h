@@ -60,6 +60,9 @@ public:
     GuardEngine(const sys::Clock& clock, FolderOf folderOf, Owner owner, QObject* parent = nullptr);
     ~GuardEngine() override;
 
+    // The folder of the user's files; empty when the user is not one to guard.
+    QString folderOf(const QString& user) const { return folderOf_(user); }
+
     // The user's account, read (again if somebody changed the file); null when the user is not
     // one to guard or the file can be neither read nor created.
     UserAccount* account(const QString& user);

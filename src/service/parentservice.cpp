@@ -39,11 +39,6 @@ QString UserOfUid(uint uid) {
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
 }
 
-bool PlainName(const QString& user) {
-    return !user.isEmpty() && user.size() <= 64 && !user.contains(QLatin1Char('/')) &&
-           !user.startsWith(QLatin1Char('.'));
-}
-
 QString IntervalsText(const DayRule& rule) {
     QStringList parts;
     for (const PlayInterval& i : rule.intervals)
@@ -73,13 +68,15 @@ ParentService::ParentService(QDBusConnection bus, QDBusConnection systemBus, Cal
     qDBusRegisterMetaType<QList<QVariantMap>>();
 }
 
-QString ParentService::folderOf(const QString& user) const {
-    return QDir(stateDir_).filePath(user);
+bool ParentService::isGuardedUser(const QString& user) const {
+    // The engine's own rule of who is guarded: a plain name with settings in the service's folder.
+    return !engine_.folderOf(user).isEmpty();
 }
 
-bool ParentService::isGuardedUser(const QString& user) const {
-    return PlainName(user) &&
-           QFileInfo(QDir(folderOf(user)).filePath(QLatin1String(kSettingsFileName))).isFile();
+QString ParentService::weekText(const QString& user) const {
+    QFile week(QDir(engine_.folderOf(user)).filePath(QLatin1String(kWeekFileName)));
+    return week.open(QIODevice::ReadOnly) ? QString::fromUtf8(week.read(kWeekFileLimit + 1))
+                                          : QString();
 }
 
 QStringList ParentService::guardedUsers() const {
@@ -205,11 +202,9 @@ QVariantMap ParentService::ShowUser(const QString& user) {
         details.insert(QStringLiteral("dayDuration"), day.duration);
         details.insert(QStringLiteral("clockLock"), a->store().clockLock());
         details.insert(QStringLiteral("autoStart"), a->store().autoStart());
-        QFile week(QDir(folderOf(user)).filePath(QLatin1String(kWeekFileName)));
-        if (week.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = week.read(kWeekFileLimit + 1);
-            details.insert(QStringLiteral("week"), QString::fromUtf8(bytes));
-            if (const WeekReading reading = DecodeWeek(bytes); !reading.week)
+        if (const QString week = weekText(user); !week.isEmpty()) {
+            details.insert(QStringLiteral("week"), week);
+            if (const WeekReading reading = DecodeWeek(week.toUtf8()); !reading.week)
                 details.insert(QStringLiteral("weekFault"), reading.faultText());
         }
         return Reply(call, details);
@@ -295,11 +290,7 @@ QString ParentService::GetWeek(const QString& user) {
     authorised(protocol::kActionLook, [this, user](const QDBusMessage& call) {
         if (!isGuardedUser(user))
             return NotGuarded(call, user);
-        QFile week(QDir(folderOf(user)).filePath(QLatin1String(kWeekFileName)));
-        QByteArray bytes;
-        if (week.open(QIODevice::ReadOnly))
-            bytes = week.read(kWeekFileLimit + 1);
-        return Reply(call, QString::fromUtf8(bytes));
+        return Reply(call, weekText(user));
     });
     return {};
 }
@@ -308,7 +299,7 @@ void ParentService::SetWeek(const QString& user, const QString& text) {
     authorised(protocol::kActionChange, [this, user, text](const QDBusMessage& call) {
         if (!isGuardedUser(user))
             return NotGuarded(call, user);
-        const QString path = QDir(folderOf(user)).filePath(QLatin1String(kWeekFileName));
+        const QString path = QDir(engine_.folderOf(user)).filePath(QLatin1String(kWeekFileName));
         if (text.isEmpty()) {
             if (QFile::exists(path) && !QFile::remove(path))
                 return call.createErrorReply(Error(protocol::kErrorFailed),

@@ -33,7 +33,6 @@ public:
     static constexpr int kChecksPerUid = 4;
     static constexpr int kMostGrantMinutes = 12 * 60;
 
-    // `isGuarded` says whether a user of the machine is a guarded one.
     ParentService(QDBusConnection bus, QDBusConnection systemBus, Callers& callers,
                   engine::GuardEngine& engine, QString stateDir, QObject* parent = nullptr);
 
@@ -60,7 +59,8 @@ private:
     // The guarded users: a folder of the service's own with settings in it.
     QStringList guardedUsers() const;
     bool isGuardedUser(const QString& user) const;
-    QString folderOf(const QString& user) const;
+    // The user's week file as it stands; empty when there is none.
+    QString weekText(const QString& user) const;
     QVariantMap today(const QString& user);
 
     QDBusConnection bus_;
