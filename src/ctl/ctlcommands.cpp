@@ -2,12 +2,12 @@
 
 #include "parentclient.h"
 #include "protocol/names.h"
+#include "protocol/parentcall.h"
 #include "system/terminal.h"
 #include "timerules/clocktext.h"
 #include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
 
-#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QFile>
 #include <QHash>
@@ -32,18 +32,6 @@ QString Duration(qint64 seconds) {
     return QStringLiteral("%1.%2")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
-}
-
-QList<QVariantMap> Maps(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QList<QVariantMap>>(v);
-    return v.value<QList<QVariantMap>>();
-}
-
-QVariantMap Map(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(v);
-    return v.toMap();
 }
 
 // The day's rule as a parent reads it: "01.15 in 15.30-18.00".
@@ -126,22 +114,27 @@ std::optional<QDBusMessage> Command::call(const QString& method, const QVariantL
     const QDBusMessage reply = client_.call(method, args);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply;
-    const QString name = reply.errorName();
-    if (name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
-        err_ << "morvalinectl: this needs an administrator's password, and --no-ask-password "
-                "was given"
-             << Qt::endl;
-    else if (name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-             reply.errorMessage().startsWith(QLatin1String("not authorised")))
-        err_ << "morvalinectl: " << reply.errorMessage()
-             << " (polkit's agent asks for an administrator's password: on a terminal, or in "
-                "a desktop session)"
-             << Qt::endl;
-    else if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-             name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        err_ << "morvalinectl: the guard service (morvalined) is not running" << Qt::endl;
-    else
-        err_ << "morvalinectl: " << reply.errorMessage() << Qt::endl;
+    switch (protocol::RefusalOf(reply)) {
+        case protocol::Refusal::PasswordNeeded:
+            err_ << "morvalinectl: this needs an administrator's password, and --no-ask-password "
+                    "was given"
+                 << Qt::endl;
+            break;
+        case protocol::Refusal::NotAuthorised:
+            err_ << "morvalinectl: " << reply.errorMessage()
+                 << " (polkit's agent asks for an administrator's password: on a terminal, or "
+                    "in a desktop session)"
+                 << Qt::endl;
+            break;
+        case protocol::Refusal::NoService:
+            err_ << "morvalinectl: the guard service (morvalined) is not running" << Qt::endl;
+            break;
+        case protocol::Refusal::GuardedCaller:
+        case protocol::Refusal::Busy:
+        case protocol::Refusal::Other:
+            err_ << "morvalinectl: " << reply.errorMessage() << Qt::endl;
+            break;
+    }
     return std::nullopt;
 }
 
@@ -177,7 +170,7 @@ int Command::list() {
     const auto reply = call(QStringLiteral("ListUsers"));
     if (!reply)
         return kFailed;
-    const QList<QVariantMap> users = Maps(reply->arguments().value(0));
+    const QList<QVariantMap> users = protocol::ReplyMaps(reply->arguments().value(0));
     if (users.isEmpty()) {
         out_ << "Nobody is guarded." << Qt::endl;
         return kDone;
@@ -215,7 +208,7 @@ int Command::show() {
     const auto reply = call(QStringLiteral("ShowUser"), {args_[1]});
     if (!reply)
         return kFailed;
-    const QVariantMap u = Map(reply->arguments().value(0));
+    const QVariantMap u = protocol::ReplyMap(reply->arguments().value(0));
     auto text = [&u](const char* key) { return u.value(QLatin1String(key)).toString(); };
     out_ << "User:        " << text("user") << "\n";
     out_ << "Guarded:     "
@@ -375,7 +368,7 @@ int Command::requests() {
     const auto reply = call(QStringLiteral("Requests"));
     if (!reply)
         return kFailed;
-    const QList<QVariantMap> all = Maps(reply->arguments().value(0));
+    const QList<QVariantMap> all = protocol::ReplyMaps(reply->arguments().value(0));
     if (all.isEmpty()) {
         out_ << "No request waits." << Qt::endl;
         return kDone;
@@ -416,7 +409,7 @@ int Command::usage() {
     if (!reply)
         return kFailed;
     out_ << "DAY         PLAYED  GRANTED  ALLOWED  LAST PERIOD\n";
-    for (const QVariantMap& d : Maps(reply->arguments().value(0))) {
+    for (const QVariantMap& d : protocol::ReplyMaps(reply->arguments().value(0))) {
         const QString ended = d.value(QStringLiteral("ended")).toString();
         if (ended.isEmpty() && d.value(QStringLiteral("played")).toLongLong() == 0 &&
             d.value(QStringLiteral("granted")).toLongLong() == 0) {

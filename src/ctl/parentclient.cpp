@@ -1,6 +1,6 @@
 #include "parentclient.h"
 
-#include "protocol/names.h"
+#include "protocol/parentcall.h"
 
 namespace morvaline::ctl {
 
@@ -8,12 +8,8 @@ ParentClient::ParentClient(QDBusConnection bus, bool interactive)
     : bus_(std::move(bus)), interactive_(interactive) {}
 
 QDBusMessage ParentClient::call(const QString& method, const QVariantList& args) {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QLatin1String(protocol::kServiceName), QLatin1String(protocol::kParentPath),
-        QLatin1String(protocol::kParentInterface), method);
-    message.setArguments(args);
-    message.setInteractiveAuthorizationAllowed(interactive_);
-    return bus_.call(message, QDBus::Block, interactive_ ? kInteractiveMs : kQuietMs);
+    return bus_.call(protocol::ParentCall(method, args, interactive_), QDBus::Block,
+                     protocol::ParentReplyMs(interactive_));
 }
 
 }  // namespace morvaline::ctl

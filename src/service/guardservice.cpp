@@ -451,6 +451,8 @@ int GuardService::AskForTime(int minutes) {
     if (id.isEmpty())
         return int(GuardEngine::Ask::NotGuarded);
     const GuardEngine::Ask answer = engine_.askForTime(id, minutes);
+    if (answer == GuardEngine::Ask::Asked)
+        Q_EMIT parent_.Asked(engine_.userOf(id), minutes);
     push();
     return int(answer);
 }

@@ -50,6 +50,10 @@ public Q_SLOTS:
     QString Guard(const QString& user, const QVariantMap& options);
     QString Unguard(const QString& user);
 
+Q_SIGNALS:
+    // A child's request now waits for a parent's answer.
+    void Asked(const QString& user, int minutes);
+
 private:
     // The reply to `call` once done.
     using Work = std::function<QDBusMessage(const QDBusMessage& call)>;

@@ -1,5 +1,6 @@
 #include "weekfile.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,14 +87,19 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
                                    where + QStringLiteral(": ") +
                                        (text ? Quoted(value) : QStringLiteral("a value")) +
                                        QStringLiteral(" is not \"HH.MM-HH.MM\"")};
-                if (*from >= *to)
-                    return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
-                                                 QStringLiteral(" ends before it begins")};
-                if (!intervals.isEmpty() && intervals.last().to > *from)
-                    return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
-                                                 QStringLiteral(" overlaps or precedes the one "
-                                                                "before it")};
-                intervals.append(PlayInterval{*from, *to});
+                const PlayInterval next{*from, *to};
+                switch (CheckNextInterval(intervals, next)) {
+                    case IntervalFault::EndsBeforeBegins:
+                        return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
+                                                     QStringLiteral(" ends before it begins")};
+                    case IntervalFault::OverlapsPrevious:
+                        return Refusal{itemLine, where + QStringLiteral(": ") + Quoted(value) +
+                                                     QStringLiteral(" overlaps or precedes the one "
+                                                                    "before it")};
+                    case IntervalFault::None:
+                        break;
+                }
+                intervals.append(next);
             }
             day.intervals = intervals;
         } else {
@@ -103,8 +109,7 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
     const int line = LineOf(table);
     if (!hasDuration)
         return Refusal{line, QStringLiteral("[%1] has no duration").arg(dayName)};
-    // A day without play needs no intervals; any other day says when.
-    if (day.intervals.isEmpty() && day.durationSeconds > 0)
+    if (LacksIntervals(day))
         return Refusal{line, QStringLiteral("[%1] has no intervals").arg(dayName)};
     return std::nullopt;
 }
@@ -131,6 +136,45 @@ std::optional<int> BlankComments(QByteArray& bytes) {
 }
 
 }  // namespace
+
+IntervalFault CheckNextInterval(const QList<PlayInterval>& before, const PlayInterval& next) {
+    if (next.from >= next.to)
+        return IntervalFault::EndsBeforeBegins;
+    if (!before.isEmpty() && before.last().to > next.from)
+        return IntervalFault::OverlapsPrevious;
+    return IntervalFault::None;
+}
+
+bool LacksIntervals(const DayRule& day) {
+    // A day without play needs no intervals; any other day says when.
+    return day.intervals.isEmpty() && day.durationSeconds > 0;
+}
+
+QByteArray EncodeWeek(const WeekRules& week) {
+    const auto hhmm = [](int seconds) {
+        return QStringLiteral("%1.%2")
+            .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .toLatin1();
+    };
+    QByteArray text;
+    for (std::size_t i = 0; i < week.days.size(); ++i) {
+        const auto& day = week.days.at(i);
+        if (!day)
+            continue;
+        if (!text.isEmpty())
+            text += '\n';
+        text += '[' + QByteArray(kDayKeys.at(i).data(), qsizetype(kDayKeys.at(i).size())) +
+                "]\nduration = \"" + hhmm(day->durationSeconds) + "\"\n";
+        if (day->intervals.isEmpty())
+            continue;
+        QByteArrayList intervals;
+        for (const PlayInterval& interval : day->intervals)
+            intervals += '"' + hhmm(interval.from) + '-' + hhmm(interval.to) + '"';
+        text += "intervals = [" + intervals.join(", ") + "]\n";
+    }
+    return text;
+}
 
 WeekReading DecodeWeek(const QByteArray& original) {
     QByteArray bytes = original;

@@ -31,6 +31,16 @@ struct WeekReading {
 // leave them out). Anything else refuses the whole file.
 WeekReading DecodeWeek(const QByteArray& bytes);
 
+// What is wrong with the next of a day's intervals after those before it.
+enum class IntervalFault { None, EndsBeforeBegins, OverlapsPrevious };
+IntervalFault CheckNextInterval(const QList<PlayInterval>& before, const PlayInterval& next);
+// A day with play says when: a duration without intervals cannot stand.
+bool LacksIntervals(const DayRule& day);
+
+// The week file's text for `week`: a table for each day with a rule of its own, Monday first.
+// Reads back as the same week.
+QByteArray EncodeWeek(const WeekRules& week);
+
 // The week file beside the settings, looked at again whenever its stamp changes. A file that is
 // refused leaves the last good week in force; a removed file leaves the settings' day.
 class WeekFile {

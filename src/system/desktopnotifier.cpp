@@ -14,7 +14,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
-DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
+DesktopNotifier::DesktopNotifier(QString desktopEntry, QObject* parent)
+    : QObject(parent), desktopEntry_(std::move(desktopEntry)) {}
 
 QDBusConnection& DesktopNotifier::bus() {
     if (!bus_) {
@@ -64,14 +65,14 @@ void DesktopNotifier::send() {
     }
     QVariantMap hints{
         {QStringLiteral("urgency"), QVariant::fromValue<uchar>(notice->critical ? 2 : 1)},
-        {QStringLiteral("desktop-entry"), QStringLiteral("morvaline")}};
+        {QStringLiteral("desktop-entry"), desktopEntry_}};
     if (!notice->sound.isEmpty())
         hints.insert(QStringLiteral("sound-name"), notice->sound);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QStringList actions;
-    if (!notice->action.isEmpty())
-        actions << notice->action << notice->actionLabel;
+    for (const NoticeAction& action : notice->actions)
+        actions << action.key << action.label;
     call << QStringLiteral("Morvaline") << shownId_ << QStringLiteral("morvaline")
          << notice->summary << notice->body << actions << hints << qint32(-1);
     waiting_ = true;

@@ -18,7 +18,9 @@ class DesktopNotifier : public QObject, public Notifier {
     Q_OBJECT
 
 public:
-    explicit DesktopNotifier(QObject* parent = nullptr);
+    // `desktopEntry` names the program's desktop entry (and its icon) to the notification daemon.
+    explicit DesktopNotifier(QString desktopEntry = QStringLiteral("morvaline"),
+                             QObject* parent = nullptr);
 
     void show(const Notice& notice) override;
     void withdraw() override;
@@ -32,6 +34,7 @@ private:
 
     QDBusConnection& bus();
 
+    QString desktopEntry_;
     std::optional<QDBusConnection> bus_;
     uint shownId_ = 0;
     QSet<uint> actionIds_;  // notices of ours shown with an action

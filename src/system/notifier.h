@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 namespace morvaline::sys {
+
+// A choice offered on a notice: the key the program is told, and the label the person reads.
+struct NoticeAction {
+    QString key;
+    QString label;
+};
 
 // A desktop notification: one at a time, each shown in place of the one before.
 struct Notice {
@@ -12,9 +19,8 @@ struct Notice {
     QString body;
     bool critical = false;
     QString sound;  // a freedesktop sound-theme event id
-    // One action offered on the notice (its key and its label); none when empty.
-    QString action;
-    QString actionLabel;
+    // The actions offered on the notice, in order.
+    QList<NoticeAction> actions;
 };
 
 class Notifier {

@@ -1,5 +1,9 @@
 #include "polkitagent.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QVariantMap>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +78,35 @@ TextAgent::~TextAgent() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+AgentPresence PolkitAgentPresence(QDBusConnection systemBus, const QString& sessionId) {
+    if (sessionId.isEmpty() || !systemBus.isConnected())
+        return AgentPresence::Unknown;
+    const QString service = QStringLiteral("org.freedesktop.PolicyKit1");
+    const QString path = QStringLiteral("/org/freedesktop/PolicyKit1/Authority");
+    const QString iface = QStringLiteral("org.freedesktop.PolicyKit1.Authority");
+    // (sa{sv}): the session as polkit names it.
+    QDBusArgument subject;
+    subject.beginStructure();
+    subject << QStringLiteral("unix-session")
+            << QVariantMap{{QStringLiteral("session-id"), sessionId}};
+    subject.endStructure();
+    const QString probePath = QStringLiteral("/org/morvaline/AgentProbe");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, iface, QStringLiteral("RegisterAuthenticationAgent"));
+    call << QVariant::fromValue(subject) << QStringLiteral("C") << probePath;
+    const QDBusMessage reply = systemBus.call(call, QDBus::Block, kProbeMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        QDBusMessage undo = QDBusMessage::createMethodCall(
+            service, path, iface, QStringLiteral("UnregisterAuthenticationAgent"));
+        undo << QVariant::fromValue(subject) << probePath;
+        systemBus.call(undo, QDBus::Block, kProbeMs);
+        return AgentPresence::Absent;
+    }
+    if (reply.errorMessage().contains(QLatin1String("already exists")))
+        return AgentPresence::Present;
+    return AgentPresence::Unknown;
 }
 
 }  // namespace morvaline::sys

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 
 #include <sys/types.h>
@@ -24,5 +25,12 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Whether a polkit authentication agent answers for the login session `sessionId`, so that an
+// action needing a password can ask for it there. polkit takes one agent per session: a
+// registration tried and withdrawn at once tells.
+enum class AgentPresence { Present, Absent, Unknown };
+inline constexpr int kProbeMs = 10 * 1000;
+AgentPresence PolkitAgentPresence(QDBusConnection systemBus, const QString& sessionId);
 
 }  // namespace morvaline::sys

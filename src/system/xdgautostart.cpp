@@ -4,6 +4,7 @@
 #include "settings/atomicfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -72,6 +73,44 @@ QByteArray AutoStartEntry(bool on, const QString& program) {
     entry += on ? "false" : "true";
     entry += "\n";
     return entry;
+}
+
+QString WatchAutoStartPath(QString path) {
+    if (!path.isEmpty())
+        return path;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("autostart/morvaline-parent-watch.desktop"));
+}
+
+QByteArray WatchAutoStartEntry(const QString& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Morvaline: the children's requests\n"
+           "Comment=Tells the parent when a child asks for more time\n"
+           "Icon=morvaline\n"
+           "Exec=" +
+           ExecArgument(program).toUtf8() +
+           " --watch\n"
+           "NoDisplay=true\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool WriteWatchAutoStart(bool on, const QString& program, QString path) {
+    path = WatchAutoStartPath(std::move(path));
+    if (!on)
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QString error;
+    if (!WriteFileAtomically(path, WatchAutoStartEntry(program), &error)) {
+        qCWarning(lcSystem).noquote() << error;
+        return false;
+    }
+    return true;
+}
+
+bool WatchAutoStartOn(QString path) {
+    return QFileInfo::exists(WatchAutoStartPath(std::move(path)));
 }
 
 bool XdgAutoStart::write(bool on, const QString& program) {

@@ -21,6 +21,14 @@ private:
     QString path_;
 };
 
+// The parent's watcher of the children's requests (`program --watch`) at each of the parent's
+// logins: $XDG_CONFIG_HOME/autostart/morvaline-parent-watch.desktop, written atomically when
+// on, removed when off. False when the entry cannot be written or removed.
+bool WriteWatchAutoStart(bool on, const QString& program, QString path = QString());
+bool WatchAutoStartOn(QString path = QString());
+QString WatchAutoStartPath(QString path = QString());
+QByteArray WatchAutoStartEntry(const QString& program);
+
 // The autostart entry's text.
 QByteArray AutoStartEntry(bool on, const QString& program);
 

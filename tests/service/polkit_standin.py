@@ -6,7 +6,9 @@ CheckAuthorization answers by the subject's uid (asked of the bus, as polkit doe
 action, as the test set it: "yes", "no", or "auth" (yes once the person at the prompt
 authenticates: authorised when the caller allowed interaction, a challenge otherwise). Anything
 not set is "no". The test steers it through the mock interface: SetAnswer(uid, action,
-answer), Asked() -> [(uid, action, interactive)] in the order asked, Forget().
+answer), Asked() -> [(uid, action, interactive)] in the order asked, Forget(), and
+SetAgent(present): whether a session already has an authentication agent (polkit then refuses
+another registration, as the real one does).
 """
 import dbus
 
@@ -28,6 +30,8 @@ def load(mock, _parameters):
     }, signature="sv"))
     mock.answers = {}
     mock.asked = []
+    mock.agent = False
+    mock.registered = []
 
 
 @dbus.service.method(MAIN_IFACE, in_signature="(sa{sv})sa{ss}us", out_signature="(bba{ss})")
@@ -47,9 +51,28 @@ def CheckAuthorization(self, subject, action_id, _details, flags, _cancellation_
     return (False, False, {})
 
 
-@dbus.service.method(MAIN_IFACE, in_signature="(sa{sv})ss")
-def RegisterAuthenticationAgent(_self, _subject, _locale, _object_path):
-    pass
+@dbus.service.method(MAIN_IFACE, in_signature="(sa{sv})ss", sender_keyword="sender")
+def RegisterAuthenticationAgent(self, subject, _locale, object_path, sender=None):
+    if self.agent:
+        raise dbus.exceptions.DBusException(
+            "An authentication agent already exists for the given subject",
+            name="org.freedesktop.PolicyKit1.Error.Failed")
+    self.registered.append((str(sender), str(object_path)))
+
+
+@dbus.service.method(MAIN_IFACE, in_signature="(sa{sv})s", sender_keyword="sender")
+def UnregisterAuthenticationAgent(self, _subject, object_path, sender=None):
+    self.registered.remove((str(sender), str(object_path)))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature="b")
+def SetAgent(self, present):
+    self.agent = bool(present)
+
+
+@dbus.service.method(MOCK_IFACE, out_signature="i")
+def Registered(self):
+    return len(self.registered)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature="uss")

@@ -72,13 +72,13 @@ void TestWarnings::askingTheParents() {
     QMenu* menu = s.form3()->statusIcon()->contextMenu();
     if (!GuardFixture::withService()) {
         // Without the service nobody could answer: nothing offers it.
-        QVERIFY(s.shown()->action.isEmpty());
+        QVERIFY(s.shown()->actions.isEmpty());
         QVERIFY(!menu);
         return;
     }
-    QCOMPARE(s.shown()->actionLabel, kAskForTime);
+    QCOMPARE(s.shown()->actions.value(0).label, kAskForTime);
     // The notice's action asks for 15 minutes.
-    s.fx.fake.notifier.actionInvoked(s.shown()->action);
+    s.fx.fake.notifier.actionInvoked(s.shown()->actions.value(0).key);
     QCOMPARE(s.shown()->summary, QStringLiteral("Просьба отправлена"));
     QVERIFY(s.shown()->body.contains(QStringLiteral("15 минут")));
     // One at a time: the menu's 30 minutes are refused while it waits.

@@ -97,8 +97,7 @@ void Warnings::playLeft(qint64 seconds) {
     if (const Moment* m = Passed(lastPlay_, seconds, kPlayMoments.begin(), kPlayMoments.end())) {
         sys::Notice notice = NoticeOf(*m);
         if (canAsk_ && canAsk_()) {
-            notice.action = QLatin1String(kAskAction);
-            notice.actionLabel = texts::kAskForTime;
+            notice.actions = {{QLatin1String(kAskAction), texts::kAskForTime}};
         }
         notifier_.show(notice);
         shown_ = true;

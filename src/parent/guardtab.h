@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDBusMessage;
+class QLabel;
+
+namespace morvaline::ui {
+class FilteredLineEdit;
+}
+
+namespace morvaline::parent {
+
+class ParentLink;
+
+// Who is guarded: a user of the computer guarded with the password of their window (their own
+// settings taken over if the parent wants), or guarded no longer.
+class GuardTab : public QWidget {
+    Q_OBJECT
+
+public:
+    GuardTab(ParentLink& link, const QStringList& computerUsers, QWidget* parent = nullptr);
+
+    void showUsers(const QList<QVariantMap>& users);
+
+Q_SIGNALS:
+    void said(const QString& text, bool fault);
+    void changed();
+
+private:
+    void guard();
+    void unguard();
+    bool refused(const QDBusMessage& reply);
+
+    ParentLink& link_;
+    QComboBox* user_;
+    ui::FilteredLineEdit* password_;
+    ui::FilteredLineEdit* passwordAgain_;
+    QCheckBox* takeOver_;
+    QLabel* guarded_;
+};
+
+}  // namespace morvaline::parent
