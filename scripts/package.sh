@@ -30,6 +30,7 @@ fi
 (cd "$work/morvaline" && dpkg-buildpackage -us -uc -b)
 
 mkdir -p "$out"
-rm -f "$out"/morvaline_*.deb "$out"/morvaline-dbgsym_*.deb
+rm -f "$out"/morvaline_*.deb "$out"/morvaline-dbgsym_*.deb "$out"/morvaline-parent_*.deb \
+  "$out"/morvaline-parent-dbgsym_*.deb
 cp "$work"/*.deb "$out"/
 ls "$out"/*.deb

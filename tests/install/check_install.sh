@@ -7,7 +7,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for f in bin/morvaline sbin/morvalined bin/morvalinectl share/polkit-1/actions/org.morvaline.policy \
+for f in bin/morvaline sbin/morvalined bin/morvalinectl bin/morvaline-parent \
+         share/applications/morvaline-parent.desktop share/polkit-1/actions/org.morvaline.policy \
          share/applications/morvaline.desktop \
          lib/systemd/system/morvalined.service share/dbus-1/system.d/org.morvaline.Guard1.conf \
          share/dbus-1/system-services/org.morvaline.Guard1.service etc/xdg/autostart/morvaline.desktop \
@@ -16,6 +17,7 @@ for f in bin/morvaline sbin/morvalined bin/morvalinectl share/polkit-1/actions/o
 done
 [ -x "$prefix/bin/morvaline" ] || { echo "not executable: bin/morvaline"; fail=1; }
 desktop-file-validate "$prefix/share/applications/morvaline.desktop" || fail=1
+desktop-file-validate "$prefix/share/applications/morvaline-parent.desktop" || fail=1
 desktop-file-validate "$prefix/etc/xdg/autostart/morvaline.desktop" || fail=1
 grep -qx "ExecStart=$prefix/sbin/morvalined" "$prefix/lib/systemd/system/morvalined.service" \
   || { echo "the unit does not start the installed service"; fail=1; }

@@ -19,7 +19,10 @@ import tempfile
 import unittest
 
 DEB = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+PARENT_DEB = ""
 if os.path.isdir(DEB):
+    found = glob.glob(os.path.join(DEB, "morvaline-parent_*.deb"))
+    PARENT_DEB = found[0] if len(found) == 1 else ""
     found = glob.glob(os.path.join(DEB, "morvaline_*.deb"))
     DEB = found[0] if len(found) == 1 else ""
 SOURCE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
@@ -45,6 +48,14 @@ FILES = {
     "usr/share/man/man1/morvalinectl.1.gz": 0o644,
     "usr/share/doc/morvaline/changelog.gz": 0o644,
     "usr/share/doc/morvaline/copyright": 0o644,
+}
+# The parent's window, a package of its own: the chart library stays off computers without it.
+PARENT_FILES = {
+    "usr/bin/morvaline-parent",
+    "usr/share/applications/morvaline-parent.desktop",
+    "usr/share/man/man1/morvaline-parent.1.gz",
+    "usr/share/doc/morvaline-parent/changelog.gz",
+    "usr/share/doc/morvaline-parent/copyright",
 }
 STATE = "var/lib/morvaline"
 
@@ -103,6 +114,26 @@ class ThrowawayRoot:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def deb_field(deb, field):
+    return subprocess.run(["dpkg-deb", "-f", deb, field], capture_output=True, text=True,
+                          check=True).stdout
+
+
+class ParentPackage(unittest.TestCase):
+    def test_the_parents_window_is_a_package_of_its_own(self):
+        self.assertTrue(PARENT_DEB, "no morvaline-parent_*.deb beside the package")
+        listing = subprocess.run(["dpkg-deb", "-c", PARENT_DEB], capture_output=True, text=True,
+                                 check=True).stdout
+        files = {line.split()[-1].lstrip("./") for line in listing.splitlines()
+                 if line.startswith("-")}
+        self.assertEqual(files, PARENT_FILES)
+        depends = deb_field(PARENT_DEB, "Depends")
+        self.assertIn("libqt6charts6", depends)
+        version = deb_field(DEB, "Version").strip()
+        self.assertIn(f"morvaline (= {version})", depends)
+        self.assertNotIn("charts", deb_field(DEB, "Depends"))
 
 
 class Package(unittest.TestCase):
