@@ -145,13 +145,17 @@ std::pair<double, double> Load(QProcess& p, int seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4 || !qEnvironmentVariableIsSet("DISPLAY")) {
-        std::fprintf(stderr, "usage: bench_run TRIAL BARE CORE (in an X display)\n");
+    if ((argc != 4 && argc != 5) || !qEnvironmentVariableIsSet("DISPLAY")) {
+        std::fprintf(stderr, "usage: bench_run TRIAL BARE CORE [PARENT] (in an X display)\n");
         return 2;
     }
     const QString trial = QString::fromLocal8Bit(argv[1]);
     const QString bare = QString::fromLocal8Bit(argv[2]);
     const QString core = QString::fromLocal8Bit(argv[3]);
+    // The parent's window runs in a parent's account, never as root: a command that starts it
+    // so (run.sh gives one), split at blanks.
+    const QStringList parentCommand =
+        argc == 5 ? QString::fromLocal8Bit(argv[4]).split(QLatin1Char(' ')) : QStringList();
     const QString guardTitle = QString::fromUtf8("До выключения");
     constexpr int kSeconds = 30;
 
@@ -223,6 +227,28 @@ int main(int argc, char** argv) {
         Stop(*g.process);
     }
 
+    // The parent's window: start to shown, and its memory once it has tried the service (none
+    // runs here: the window says so), beside the bare window.
+    QList<double> parentStart, bareAgain;
+    double parentPss = 0, bareAgainPss = 0;
+    if (!parentCommand.isEmpty()) {
+        const QString parentTitle = QString::fromUtf8("Morvaline для родителей");
+        for (int i = 0; i < 9; ++i) {
+            Home home;
+            Started p = Start(parentCommand.first(), home.env(), parentTitle, parentCommand.mid(1));
+            parentStart << p.startupMs;
+            if (i == 0)
+                parentPss = Load(*p.process, 5).second;
+            Stop(*p.process);
+            Started b =
+                Start(bare, QProcessEnvironment::systemEnvironment(), QStringLiteral("bare"));
+            bareAgain << b.startupMs;
+            if (i == 0)
+                bareAgainPss = Load(*b.process, 5).second;
+            Stop(*b.process);
+        }
+    }
+
     const QString coreOut = Run(core, {});
     const auto value = [&coreOut](const char* key) {
         const QRegularExpression re(QStringLiteral("%1 ([0-9.]+)").arg(QLatin1String(key)));
@@ -259,6 +285,12 @@ int main(int argc, char** argv) {
     row("one CheckAccess, no new day", accessNs / 1000.0, 0, "us", 0, false);
     row("clock jump to undone (median of 7)", Median(undo), 0, "ms", 10, false);
     row("one SaveSettings with the flush to disk", saveUs, 0, "us", 0, false);
+    if (!parentCommand.isEmpty()) {
+        row("parent's window shown (median of 9)", Median(parentStart), Median(bareAgain), "ms",
+            3.0, true);
+        row("parent's window: memory (PSS)", parentPss / 1024, bareAgainPss / 1024, "MiB", 3.0,
+            true);
+    }
     if (sharedWith > 0)
         std::printf(
             "note: %d other Qt program(s) ran beside the measurement; memory (PSS) reads "

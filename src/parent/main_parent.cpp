@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QProcess>
-#include <QTabWidget>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -102,8 +101,8 @@ int main(int argc, char** argv) {
         return true;
     };
     parent::ParentWindow window(link, session);
-    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(tab);
     window.show();
+    window.openAt(tab);
     window.refresh(true);
     return app.exec();
 }

@@ -6,6 +6,7 @@
 namespace morvaline::parent::texts {
 
 inline const QString kTitle = QStringLiteral("Morvaline для родителей");
+inline const QString kTitleAsked = QStringLiteral("Morvaline для родителей - просьб: %1");
 inline const QString kChild = QStringLiteral("Ребёнок:");
 inline const QString kRefresh = QStringLiteral("Обновить");
 inline const QString kNobodyGuarded =

@@ -95,6 +95,19 @@ ParentWindow::ParentWindow(ParentLink& link, ParentSession session, QWidget* par
     resize(900, 620);
 }
 
+void ParentWindow::openAt(int tab) {
+    tabs_->setCurrentIndex(tab);
+    QWidget* page = tabs_->currentWidget();
+    // The first control of the page in the focus chain.
+    QWidget* first = page->nextInFocusChain();
+    while (
+        first && first != page &&
+        !(page->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus && first->isEnabled()))
+        first = first->nextInFocusChain();
+    if (first && first != page)
+        first->setFocus();
+}
+
 void ParentWindow::onSaid(const QString& text, bool fault) {
     say(text, fault);
 }
@@ -161,8 +174,14 @@ void ParentWindow::lookAtChildren(bool interactive, bool withChild) {
             if (users.isEmpty())
                 say(texts::kNobodyGuarded, false);
             link_.call(QStringLiteral("Requests"), {}, false, [this](const QDBusMessage& requests) {
-                if (requests.type() == QDBusMessage::ReplyMessage)
-                    today_->showRequests(protocol::ReplyMaps(requests.arguments().value(0)));
+                if (requests.type() != QDBusMessage::ReplyMessage)
+                    return;
+                const QList<QVariantMap> waiting =
+                    protocol::ReplyMaps(requests.arguments().value(0));
+                today_->showRequests(waiting);
+                // Seen on the taskbar while the window is behind others.
+                setWindowTitle(waiting.isEmpty() ? texts::kTitle
+                                                 : texts::kTitleAsked.arg(waiting.size()));
             });
             if ((withChild || gone || !childShown_) && !child_.isEmpty())
                 lookAtChild(interactive);

@@ -44,6 +44,8 @@ public:
     // password may be asked.
     void refresh(bool interactive);
     const QString& child() const { return child_; }
+    // Shows the tab (0 today, 1 week, 2 record, 3 guard) with its first box ready for typing.
+    void openAt(int tab);
 
     TodayTab* today() const { return today_; }
     WeekTab* week() const { return week_; }

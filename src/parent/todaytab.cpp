@@ -31,6 +31,8 @@ TodayTab::TodayTab(ParentLink& link, QWidget* parent) : QWidget(parent), link_(l
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    // Tab leaves the table for the buttons, as in any form.
+    table_->setTabKeyNavigation(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table_, 1);
     connect(table_, &QTableWidget::currentCellChanged, this, [this](int row) {

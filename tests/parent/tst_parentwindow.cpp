@@ -11,6 +11,7 @@
 #include "system/notifier.h"
 #include "system/polkitagent.h"
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -146,11 +147,20 @@ void TestParentWindow::todayAnswersTheRequest() {
     QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(texts::kAsksFor.arg(asked)), kLimitMs);
     QVERIFY(line->text().startsWith(Child()));
     QCOMPARE(Cell(w.table, 0, 4), texts::kAsksFor.arg(asked));
-    QVERIFY(w.part<QPushButton>(QStringLiteral("allowRequest"))->isEnabled());
+    QCOMPARE(w.window.windowTitle(), texts::kTitleAsked.arg(1));
+    auto* allow = w.part<QPushButton>(QStringLiteral("allowRequest"));
+    QVERIFY(allow->isEnabled());
+    // From the keyboard: the table first, then the answer.
+    QApplication::setActiveWindow(&w.window);
+    w.window.openAt(0);
+    QTRY_VERIFY(w.table->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(allow->hasFocus());
     w.click(yes ? QStringLiteral("allowRequest") : QStringLiteral("denyRequest"));
     QCOMPARE(w.said(), yes ? texts::kAllowed.arg(asked) : texts::kDenied);
     // The view follows: the request is gone.
     QTRY_COMPARE_WITH_TIMEOUT(line->text(), texts::kNoRequest, kLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.window.windowTitle(), texts::kTitle, kLimitMs);
     QTRY_COMPARE_WITH_TIMEOUT(Cell(w.table, 0, 4), QString(), kLimitMs);
     QVERIFY(!w.part<QPushButton>(QStringLiteral("allowRequest"))->isEnabled());
 }
@@ -343,6 +353,9 @@ void TestParentWindow::guardAndUnguard() {
     OpenWindow w;
     QTRY_VERIFY2_WITH_TIMEOUT(w.showsChild(), qPrintable(w.message->text()), kLimitMs);
     auto* user = w.part<QComboBox>(QStringLiteral("guardUser"));
+    QApplication::setActiveWindow(&w.window);
+    w.window.openAt(3);
+    QTRY_VERIFY(user->hasFocus());
     user->setCurrentText(QStringLiteral("daemon"));
     QTest::keyClicks(w.part<QLineEdit>(QStringLiteral("guardPassword")), QStringLiteral("mama7"));
     QTest::keyClicks(w.part<QLineEdit>(QStringLiteral("guardPasswordAgain")),

@@ -28,6 +28,8 @@ PACKAGES = [
     "lightdm", "lightdm-autologin-greeter", "xserver-xorg-core", "xserver-xorg-input-libinput",
     "openbox", "python3-xdg", "gnome-session", "gnome-shell", "libgl1-mesa-dri",
     "dbus-user-session", "x11-utils", "xdotool",
+    # The parent's desktop: polkit's graphical agent and a notification daemon.
+    "lxpolkit", "dunst",
 ]
 
 # Serial ports: ttyS0 the console, ttyS1 and ttyS3 logins, ttyS2 the journal for the host.
@@ -61,6 +63,13 @@ CHILD_AUTOSTART = """\
 Type=Application
 Name=The child's tries
 Exec=/bin/sh /mnt/run/child-tries.sh
+"""
+
+PARENT_AUTOSTART = """\
+[Desktop Entry]
+Type=Application
+Name=The parent's tries
+Exec=/bin/sh /mnt/run/parent-tries.sh
 """
 
 FSTAB = """\
@@ -97,6 +106,8 @@ def _customize(root):
     chroot("chpasswd", stdin="".join(f"{u}:{p}\n" for u, p in USERS.items()))
     write("/home/child/.config/autostart/child-tries.desktop", CHILD_AUTOSTART)
     chroot("chown", "-R", "child:child", "/home/child/.config")
+    write("/home/parent/.config/autostart/parent-tries.desktop", PARENT_AUTOSTART)
+    chroot("chown", "-R", "parent:parent", "/home/parent/.config")
     # The journal stays on disk, for a look after a failed run.
     os.makedirs(os.path.join(root, "var/log/journal"), exist_ok=True)
 
@@ -128,10 +139,14 @@ def cache_root():
     return os.path.join(base, "morvaline", "vm")
 
 
-def image_for(deb, log=print):
-    """The folder with disk.img, vmlinuz and initrd.img for the package's dependencies: from
-    the cache, or made now."""
-    packages = sorted(set(PACKAGES + package_dependencies(deb)))
+def image_for(deb, log=print, others=()):
+    """The folder with disk.img, vmlinuz and initrd.img for the dependencies of the package and
+    of the `others` beside it (not on each other): from the cache, or made now."""
+    ours = {"morvaline"}
+    needed = package_dependencies(deb)
+    for other in others:
+        needed += [p for p in package_dependencies(other) if p not in ours]
+    packages = sorted(set(PACKAGES + needed))
     root = cache_root()
     folder = os.path.join(root, key_of(packages))
     if os.path.exists(os.path.join(folder, "ready")):

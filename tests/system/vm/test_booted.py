@@ -27,7 +27,7 @@ sys.path.insert(0, HERE)
 import image  # noqa: E402
 from machine import LIMIT, Machine  # noqa: E402
 
-DEB = FOLDER = None
+DEB = PARENT_DEB = FOLDER = None
 PARENT, CHILD = "parent", "child"
 GUARD_PASSWORD = "Papa1234"
 START_SECONDS = 200
@@ -86,17 +86,19 @@ class Shell:
 
 
 class BootedDebian(unittest.TestCase):
-    """One machine, booted five times; each step needs the ones before it."""
+    """One machine, booted six times; each step needs the ones before it."""
 
     failed = False
 
     @classmethod
     def setUpClass(cls):
-        cls.image = image.image_for(DEB)
+        cls.image = image.image_for(DEB, others=[PARENT_DEB])
         run = os.path.join(FOLDER, "drive")
         os.makedirs(run, exist_ok=True)
         shutil.copy(DEB, run)
+        shutil.copy(PARENT_DEB, run)
         shutil.copy(os.path.join(HERE, "child-tries.sh"), run)
+        shutil.copy(os.path.join(HERE, "parent-tries.sh"), run)
         shutil.copy(os.path.join(HERE, "..", "..", "service", "flood.py"), run)
         cls.run_drive = os.path.join(FOLDER, "run.img")
         subprocess.run(["mkfs.ext4", "-q", "-F", "-d", run, cls.run_drive, "64M"], check=True)
@@ -174,7 +176,8 @@ class BootedDebian(unittest.TestCase):
         """The package installs offline and its service runs; the parent guards the child."""
         self.boot()
         parent = Shell(self.machine, 1, PARENT)
-        rc, out = parent.sudo(f"apt-get install -y /mnt/run/{os.path.basename(DEB)}")
+        rc, out = parent.sudo(f"apt-get install -y /mnt/run/{os.path.basename(DEB)} "
+                              f"/mnt/run/{os.path.basename(PARENT_DEB)}")
         self.assertEqual(rc, 0, f"apt-get install failed:\n{out}")
         for question, answer in (("is-enabled", "enabled"), ("is-active", "active")):
             rc, out = parent.run(f"systemctl {question} morvalined")
@@ -407,8 +410,55 @@ class BootedDebian(unittest.TestCase):
         parent.sudo("systemctl poweroff")
         self.machine.wait_off()
 
+    def test_6_the_parents_window(self):
+        """The parent's window in the parent's own graphical session (openbox with polkit's
+        graphical agent, lxpolkit, and dunst): the child guarded from the Охрана tab, the
+        child's request reaching the parent's notification and allowed on Сегодня, each change
+        through the real polkit, whose dialog the parent's script answers."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        before, _ = self.new_session(PARENT)  # this console's
+        rc, out = parent.sudo(f"sh -c 'printf %s {image.USERS[PARENT]} "
+                              "> /var/tmp/morvaline-parent-window && chown parent "
+                              "/var/tmp/morvaline-parent-window && chmod 600 "
+                              "/var/tmp/morvaline-parent-window && sed -i "
+                              "s/autologin-user=child/autologin-user=parent/ "
+                              "/etc/lightdm/lightdm.conf.d/*.conf && rm -f "
+                              "/var/tmp/morvaline-child-plays && systemctl start lightdm'")
+        self.assertEqual(rc, 0, out)
+        g0, session = self.new_session(PARENT, after=before + 0.001)
+        _, m = self.journal.wait(r"parent-tries\[\d+\]: session: (\S+) (\S+)", after=g0)
+        self.assertEqual(m.group(2), "x11", "the parent's session is not graphical")
+
+        # Guarding: the window's look and the guard each asked for the password in the agent's
+        # dialog; the service took the new password of the child's window.
+        _, m = self.journal.wait(r"parent-tries\[\d+\]: window guard: (\d+)", after=g0)
+        t, _ = self.journal.wait(r"parent-tries\[\d+\]: guard asked", after=g0)
+        t, _ = self.journal.wait(r"parent-tries\[\d+\]: password typed 2", after=t)
+        rc, out = parent.sudo(f"sh -c 'for i in $(seq 60); do head -n 1 "
+                              f"/var/lib/morvaline/{CHILD}/rivirev.txt | grep -q MAMA7 && break; "
+                              f"sleep 1; done; head -n 1 /var/lib/morvaline/{CHILD}/rivirev.txt'")
+        self.assertIn("MAMA7", out, "the window's guard did not reach the service")
+        parent.sudo("touch /var/tmp/morvaline-guarded")
+        t, _ = self.journal.wait(r"parent-tries\[\d+\]: window today: (\d+)", after=t)
+
+        # The child logs in on a text console (guarded, from the window's guard) and asks.
+        child = Shell(self.machine, 3, CHILD)
+        c0, child_session = self.new_session(CHILD, after=t)
+        self.guarded(child_session, after=c0)
+        rc, out = child.run(f"busctl --system call {BUS} AskForTime i 15")
+        self.assertEqual(out, "i 0", f"the child's request: {out!r}")
+        _, m = self.journal.wait(r"parent-tries\[\d+\]: notice: (.*)$", after=c0)
+        self.assertIn(f"{CHILD} просит ещё времени", m.group(1))
+        a, _ = self.journal.wait(r"parent-tries\[\d+\]: allowed", after=c0)
+        granted, _ = self.journal.wait(rf"morvalined\[\d+\]: .*{CHILD}: 900 s granted", after=a)
+        print(f"parent's window: the child's request allowed {granted - c0:.1f} s after the "
+              "child's login, through the agent's dialog", flush=True)
+        parent.sudo("systemctl poweroff")
+        self.machine.wait_off()
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     DEB, FOLDER = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if os.path.isdir(DEB):
@@ -416,5 +466,11 @@ if __name__ == "__main__":
         if not debs:
             sys.exit(f"no morvaline_*.deb in {DEB}")
         DEB = debs[-1]
+    # The parent's window: its package beside the guard's.
+    parents = sorted(glob.glob(os.path.join(os.path.dirname(DEB), "morvaline-parent_*.deb")))
+    if not parents:
+        sys.exit(f"no morvaline-parent_*.deb beside {DEB}")
+    PARENT_DEB = parents[-1]
     os.makedirs(FOLDER, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
+    # Further arguments name the steps to run (the first is always needed).
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2, failfast=True)
