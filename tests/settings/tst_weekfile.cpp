@@ -11,6 +11,8 @@
 using namespace morvaline;
 using morvaline::test::WriteAll;
 
+Q_DECLARE_METATYPE(morvaline::PlayInterval)
+
 namespace {
 
 constexpr int H = 3600;
@@ -37,6 +39,10 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void lastGoodStays();
+    // What the parent's window writes reads back as the same week, and nothing else.
+    void writtenWeekReadsBack();
+    void nextInterval_data();
+    void nextInterval();
 };
 
 void TestWeekFile::familyWeek() {
@@ -134,6 +140,48 @@ void TestWeekFile::lastGoodStays() {
     QVERIFY(QFile::remove(path));
     QCOMPARE(week.refresh(), WeekFile::Change::Removed);
     QVERIFY(week.rules().empty());
+}
+
+void TestWeekFile::writtenWeekReadsBack() {
+    const WeekRules family = *DecodeWeek(kFamilyWeek).week;
+    const QByteArray written = EncodeWeek(family);
+    QCOMPARE(written, QByteArray("[mon]\nduration = \"01.00\"\nintervals = [\"15.30-18.00\"]\n"
+                                 "\n[sat]\nduration = \"02.30\"\nintervals = [\"09.00-12.00\", "
+                                 "\"15.00-20.00\"]\n\n[sun]\nduration = \"00.00\"\n"));
+    QCOMPARE(DecodeWeek(written).week, std::optional<WeekRules>(family));
+    // Four intervals and the day's edges; no week at all is an empty file.
+    WeekRules full;
+    full.days[2] = DayRule{
+        23 * H + 59 * M, {{0, 1 * M}, {6 * H, 7 * H}, {12 * H, 13 * H}, {23 * H, 23 * H + 59 * M}}};
+    QCOMPARE(DecodeWeek(EncodeWeek(full)).week, std::optional<WeekRules>(full));
+    QCOMPARE(EncodeWeek(WeekRules()), QByteArray());
+    QVERIFY(DecodeWeek(EncodeWeek(WeekRules())).week->empty());
+}
+
+void TestWeekFile::nextInterval_data() {
+    QTest::addColumn<QList<PlayInterval>>("before");
+    QTest::addColumn<PlayInterval>("next");
+    QTest::addColumn<int>("fault");
+    const QList<PlayInterval> morning{{9 * H, 12 * H}};
+    QTest::newRow("first") << QList<PlayInterval>() << PlayInterval{15 * H, 18 * H}
+                           << int(IntervalFault::None);
+    QTest::newRow("empty") << QList<PlayInterval>() << PlayInterval{15 * H, 15 * H}
+                           << int(IntervalFault::EndsBeforeBegins);
+    QTest::newRow("reversed") << QList<PlayInterval>() << PlayInterval{18 * H, 15 * H}
+                              << int(IntervalFault::EndsBeforeBegins);
+    QTest::newRow("touching") << morning << PlayInterval{12 * H, 13 * H}
+                              << int(IntervalFault::None);
+    QTest::newRow("overlapping") << morning << PlayInterval{11 * H, 13 * H}
+                                 << int(IntervalFault::OverlapsPrevious);
+    QTest::newRow("before") << morning << PlayInterval{7 * H, 8 * H}
+                            << int(IntervalFault::OverlapsPrevious);
+}
+
+void TestWeekFile::nextInterval() {
+    QFETCH(QList<PlayInterval>, before);
+    QFETCH(PlayInterval, next);
+    QFETCH(int, fault);
+    QCOMPARE(int(CheckNextInterval(before, next)), fault);
 }
 
 QTEST_GUILESS_MAIN(TestWeekFile)

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void refusedSetTimeReachesTheClockGuard();
     void autoStart_data();
     void autoStart();
+    // The parent's watcher at the parent's logins: on writes a valid entry for `program
+    // --watch`, off removes it, and a folder that cannot be written is a failure.
+    void watchAutoStart();
 
 private:
     std::unique_ptr<PrivateBus> bus_;
@@ -235,6 +238,35 @@ void TestLinuxBackend::autoStart() {
     QVERIFY(lines.contains(QStringLiteral("Hidden=true")));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("morvaline.desktop")});
+}
+
+void TestLinuxBackend::watchAutoStart() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("autostart/morvaline-parent-watch.desktop"));
+    const QString program = dir.filePath(QStringLiteral("a parent's bin/morvaline-parent"));
+    QVERIFY(!sys::WatchAutoStartOn(path));
+    QVERIFY(sys::WriteWatchAutoStart(true, program, path));
+    QVERIFY(sys::WatchAutoStartOn(path));
+    QFile entry(path);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("Exec=\"%1\" --watch").arg(program)),
+             qPrintable(lines.join(u'|')));
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {path});
+    QVERIFY(validate.waitForFinished(30000));
+    QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
+
+    QVERIFY(sys::WriteWatchAutoStart(false, program, path));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(sys::WriteWatchAutoStart(false, program, path));  // already off
+
+    // A plain file where the folder should be: nothing can be written there.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile block(blocked);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    QVERIFY(!sys::WriteWatchAutoStart(true, program, blocked + QStringLiteral("/entry.desktop")));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)
