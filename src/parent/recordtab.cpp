@@ -2,9 +2,9 @@
 
 #include "parenttexts.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDate>
@@ -68,17 +68,20 @@ void RecordTab::showUsage(const QList<QVariantMap>& days) {
     auto* granted = new QBarSet(texts::kGrantedCol);
     auto* allowance = new QLineSeries;
     allowance->setName(texts::kAllowance);
-    QStringList labels;
+    QList<std::pair<QString, int>> mondays;
     int most = 60;
     table_->setRowCount(int(days.size()));
     for (int i = 0; i < days.size(); ++i) {
         const QVariantMap& d = days.at(i);
         const QDate day = QDate::fromString(d.value(QStringLiteral("day")).toString(), Qt::ISODate);
-        // The day of the month: 28 labels side by side stay legible.
-        labels << QString::number(day.day());
+        // Each week's Monday is named on the axis: 28 dates side by side would not be legible.
+        if (day.dayOfWeek() == Qt::Monday)
+            mondays.append({day.toString(QStringLiteral("dd.MM")), i});
         *played << Minutes(d, "played");
         *granted << Minutes(d, "granted");
-        allowance->append(i, Minutes(d, "allowance"));
+        // A day the service kept no account of has no allowance to draw.
+        if (Minutes(d, "allowance") > 0 || Minutes(d, "played") > 0)
+            allowance->append(i, Minutes(d, "allowance"));
         most =
             std::max({most, Minutes(d, "played"), Minutes(d, "granted"), Minutes(d, "allowance")});
         const QStringList cells{
@@ -97,13 +100,15 @@ void RecordTab::showUsage(const QList<QVariantMap>& days) {
     bars->append(granted);
     chart->addSeries(bars);
     chart->addSeries(allowance);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    QFont small = x->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    x->setLabelsFont(small);
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, double(days.size()) - 0.5);
+    x->setStartValue(-0.5);
+    for (const auto& [label, index] : mondays)
+        x->append(label, index);
     auto* y = new QValueAxis;
     y->setRange(0, most + 10);
+    y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%d"));
     y->setTitleText(texts::kMinutesAxis);
     chart->addAxis(x, Qt::AlignBottom);

@@ -345,8 +345,9 @@ void TestParentWindow::recordShown() {
     QCOMPARE(barSeries->barSets().at(1)->at(RecordTab::kDays - 2), 20.0);
     auto* allowance = qobject_cast<QLineSeries*>(chart->series().value(1));
     QVERIFY(allowance);
-    QCOMPARE(allowance->count(), RecordTab::kDays);
-    QCOMPARE(allowance->at(RecordTab::kDays - 2).y(), 60.0);
+    // Only the day the service kept an account of has an allowance to draw.
+    QCOMPARE(allowance->count(), 1);
+    QCOMPARE(allowance->at(0), QPointF(RecordTab::kDays - 2, 60.0));
 }
 
 void TestParentWindow::guardAndUnguard() {
