@@ -79,11 +79,15 @@ ParentWindow::ParentWindow(ParentLink& link, ParentSession session, QWidget* par
     connect(children_, &QComboBox::activated, this,
             [this](int index) { pickChild(children_->itemText(index)); });
     connect(today_, &TodayTab::childPicked, this, &ParentWindow::pickChild);
-    for (QObject* tab : {static_cast<QObject*>(today_), static_cast<QObject*>(week_),
-                         static_cast<QObject*>(guard_)}) {
-        connect(tab, SIGNAL(said(QString, bool)), this, SLOT(onSaid(QString, bool)));
-        connect(tab, SIGNAL(changed()), this, SLOT(onChanged()));
-    }
+    const auto listen = [this](auto* tab) {
+        using Tab = std::remove_pointer_t<decltype(tab)>;
+        connect(tab, &Tab::said, this, &ParentWindow::say);
+        // The change was just authorised; a look that polkit keeps needs no password again.
+        connect(tab, &Tab::changed, this, [this] { refresh(true); });
+    };
+    listen(today_);
+    listen(week_);
+    listen(guard_);
     connect(&link_, &ParentLink::asked, this, [this] { lookAtChildren(false, false); });
 
     looking_.setInterval(kLookMs);
@@ -106,15 +110,6 @@ void ParentWindow::openAt(int tab) {
         first = first->nextInFocusChain();
     if (first && first != page)
         first->setFocus();
-}
-
-void ParentWindow::onSaid(const QString& text, bool fault) {
-    say(text, fault);
-}
-
-void ParentWindow::onChanged() {
-    // The change was just authorised; a look that polkit keeps needs no password again.
-    refresh(true);
 }
 
 void ParentWindow::say(const QString& text, bool fault) {

@@ -51,10 +51,6 @@ public:
     WeekTab* week() const { return week_; }
     RecordTab* record() const { return record_; }
 
-private Q_SLOTS:
-    void onSaid(const QString& text, bool fault);
-    void onChanged();
-
 private:
     void lookAtChildren(bool interactive, bool withChild);
     void lookAtChild(bool interactive);
