@@ -172,6 +172,15 @@ class BootedDebian(unittest.TestCase):
         self.machine.wait_off()
         return t
 
+    def power_off(self, shell):
+        """The parent powers the machine off; the console may close before the command's end
+        is printed."""
+        try:
+            shell.sudo("systemctl poweroff")
+        except pexpect.EOF:
+            pass
+        self.machine.wait_off()
+
     def test_1_install_and_guard(self):
         """The package installs offline and its service runs; the parent guards the child."""
         self.boot()
@@ -407,8 +416,7 @@ class BootedDebian(unittest.TestCase):
                               f"/var/lib/morvaline/{CHILD}/usage.tsv && break; sleep 1; done; "
                               f"cat /var/lib/morvaline/{CHILD}/usage.tsv'")
         self.assertRegex(out, r"\t600\t300\t")
-        parent.sudo("systemctl poweroff")
-        self.machine.wait_off()
+        self.power_off(parent)
 
     def test_6_the_parents_window(self):
         """The parent's window in the parent's own graphical session (openbox with polkit's
@@ -454,8 +462,7 @@ class BootedDebian(unittest.TestCase):
         granted, _ = self.journal.wait(rf"morvalined\[\d+\]: .*{CHILD}: 900 s granted", after=a)
         print(f"parent's window: the child's request allowed {granted - c0:.1f} s after the "
               "child's login, through the agent's dialog", flush=True)
-        parent.sudo("systemctl poweroff")
-        self.machine.wait_off()
+        self.power_off(parent)
 
 if __name__ == "__main__":
     if len(sys.argv) < 3:
