@@ -19,15 +19,6 @@ namespace morvaline::ctl {
 
 namespace {
 
-QString Left(qint64 seconds) {
-    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
-    seconds = std::abs(seconds);
-    return sign + QStringLiteral("%1:%2:%3")
-                      .arg(seconds / 3600)
-                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString Duration(qint64 seconds) {
     return QStringLiteral("%1.%2")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
@@ -193,7 +184,7 @@ int Command::list() {
         out_ << QStringLiteral("%1  %2  %3  %4  %5")
                     .arg(u.value(QStringLiteral("user")).toString(), -12)
                     .arg(RuleText(u), -28)
-                    .arg(Left(u.value(QStringLiteral("left")).toLongLong()), 9)
+                    .arg(LeftText(u.value(QStringLiteral("left")).toLongLong()), 9)
                     .arg(now, -8)
                     .arg(asked > 0 ? QStringLiteral("%1 min").arg(asked) : QStringLiteral("-"))
              << "\n";
@@ -223,7 +214,7 @@ int Command::show() {
     out_ << "Today:       " << text("accountDay") << ", " << RuleText(u)
          << (u.value(QStringLiteral("fromWeek")).toBool() ? " (the week's)" : " (the day's)")
          << "\n";
-    out_ << "Left:        " << Left(u.value(QStringLiteral("left")).toLongLong())
+    out_ << "Left:        " << LeftText(u.value(QStringLiteral("left")).toLongLong())
          << (u.value(QStringLiteral("playing")).toBool() ? ", playing now" : "") << "\n";
     if (const int asked = u.value(QStringLiteral("askedMinutes")).toInt(); asked > 0)
         out_ << "Request:     " << asked << " minutes, waiting\n";
@@ -254,7 +245,7 @@ int Command::grant() {
     if (!reply)
         return kFailed;
     out_ << *count << " minutes granted to " << args_[1] << "; left today "
-         << Left(reply->arguments().value(0).toLongLong()) << "." << Qt::endl;
+         << LeftText(reply->arguments().value(0).toLongLong()) << "." << Qt::endl;
     return kDone;
 }
 

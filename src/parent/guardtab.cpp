@@ -69,13 +69,6 @@ void GuardTab::showUsers(const QList<QVariantMap>& users) {
                                       : texts::kGuardedNow.arg(names.join(QStringLiteral(", "))));
 }
 
-bool GuardTab::refused(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return false;
-    Q_EMIT said(ParentLink::refusalText(reply), true);
-    return true;
-}
-
 void GuardTab::guard() {
     if (password_->text() != passwordAgain_->text()) {
         Q_EMIT said(texts::kPasswordsDiffer, true);
@@ -87,25 +80,21 @@ void GuardTab::guard() {
     }
     const QVariantMap options{{QStringLiteral("password"), password_->text()},
                               {QStringLiteral("takeOver"), takeOver_->isChecked()}};
-    link_.call(QStringLiteral("Guard"), {user_->currentText().trimmed(), options}, true,
-               [this](const QDBusMessage& reply) {
-                   if (refused(reply))
-                       return;
-                   password_->clear();
-                   passwordAgain_->clear();
-                   Q_EMIT said(reply.arguments().value(0).toString(), false);
-                   Q_EMIT changed();
-               });
+    link_.change(QStringLiteral("Guard"), {user_->currentText().trimmed(), options},
+                 [this](const QDBusMessage& reply) {
+                     password_->clear();
+                     passwordAgain_->clear();
+                     Q_EMIT said(reply.arguments().value(0).toString(), false);
+                     Q_EMIT changed();
+                 });
 }
 
 void GuardTab::unguard() {
-    link_.call(QStringLiteral("Unguard"), {user_->currentText().trimmed()}, true,
-               [this](const QDBusMessage& reply) {
-                   if (refused(reply))
-                       return;
-                   Q_EMIT said(reply.arguments().value(0).toString(), false);
-                   Q_EMIT changed();
-               });
+    link_.change(QStringLiteral("Unguard"), {user_->currentText().trimmed()},
+                 [this](const QDBusMessage& reply) {
+                     Q_EMIT said(reply.arguments().value(0).toString(), false);
+                     Q_EMIT changed();
+                 });
 }
 
 }  // namespace morvaline::parent

@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDBusMessage;
 class QLabel;
 
 namespace morvaline::ui {
@@ -34,7 +33,6 @@ Q_SIGNALS:
 private:
     void guard();
     void unguard();
-    bool refused(const QDBusMessage& reply);
 
     ParentLink& link_;
     QComboBox* user_;

@@ -5,8 +5,6 @@
 
 namespace morvaline::parent {
 
-// "1:15:00" for seconds left (with a minus when the day is overdrawn).
-QString LeftText(qint64 seconds);
 // "01.15 в 15.30-18.00" for a user's day as the service lists it.
 QString RuleText(const QVariantMap& user);
 // What the user does now: plays, is signed in, away, not guarded.

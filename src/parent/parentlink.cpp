@@ -41,6 +41,15 @@ void ParentLink::call(const QString& method, const QVariantList& args, bool inte
             });
 }
 
+void ParentLink::change(const QString& method, const QVariantList& args, Done done) {
+    call(method, args, true, [this, done = std::move(done)](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            done(reply);
+        else
+            Q_EMIT refused(refusalText(reply));
+    });
+}
+
 QString ParentLink::refusalText(const QDBusMessage& error) {
     if (error.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoServer"))
         return texts::kNoBus;

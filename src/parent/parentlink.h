@@ -24,6 +24,9 @@ public:
     // Calls `method`; `done` gets the reply or the error reply. `interactive`: polkit may ask
     // for a password on the way.
     void call(const QString& method, const QVariantList& args, bool interactive, Done done);
+    // A change the parent asked for: polkit may ask for the password; `done` gets the reply
+    // when the service did it, and a refusal is told through `refused`.
+    void change(const QString& method, const QVariantList& args, Done done);
     // Calls on their way.
     int waiting() const { return waiting_; }
 
@@ -35,6 +38,8 @@ Q_SIGNALS:
     void asked(const QString& user, int minutes);
     // A call was answered.
     void answered();
+    // A change was refused: why, in the parent's words.
+    void refused(const QString& text);
 
 private Q_SLOTS:
     void onAsked(const QString& user, int minutes);

@@ -88,6 +88,7 @@ ParentWindow::ParentWindow(ParentLink& link, ParentSession session, QWidget* par
     listen(today_);
     listen(week_);
     listen(guard_);
+    connect(&link_, &ParentLink::refused, this, [this](const QString& text) { say(text, true); });
     connect(&link_, &ParentLink::asked, this, [this] { lookAtChildren(false, false); });
 
     looking_.setInterval(kLookMs);

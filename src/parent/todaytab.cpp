@@ -4,6 +4,7 @@
 #include "parentlink.h"
 #include "parenttexts.h"
 #include "protocol/parentcall.h"
+#include "timerules/clocktext.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -150,22 +151,13 @@ void TodayTab::showChoice() {
     free_->setEnabled(chosen);
 }
 
-bool TodayTab::refused(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return false;
-    Q_EMIT said(ParentLink::refusalText(reply), true);
-    return true;
-}
-
 void TodayTab::grant(int minutes) {
-    link_.call(QStringLiteral("Grant"), {child_, minutes}, true,
-               [this, minutes](const QDBusMessage& reply) {
-                   if (refused(reply))
-                       return;
-                   const qint64 left = reply.arguments().value(0).toLongLong();
-                   Q_EMIT said(texts::kGranted.arg(minutes).arg(LeftText(left)), false);
-                   Q_EMIT changed();
-               });
+    link_.change(QStringLiteral("Grant"), {child_, minutes},
+                 [this, minutes](const QDBusMessage& reply) {
+                     const qint64 left = reply.arguments().value(0).toLongLong();
+                     Q_EMIT said(texts::kGranted.arg(minutes).arg(LeftText(left)), false);
+                     Q_EMIT changed();
+                 });
 }
 
 void TodayTab::answer(bool yes) {
@@ -174,19 +166,15 @@ void TodayTab::answer(bool yes) {
         if (r.value(QStringLiteral("user")).toString() == child_)
             minutes = r.value(QStringLiteral("minutes")).toInt();
     }
-    link_.call(QStringLiteral("Answer"), {child_, yes}, true,
-               [this, yes, minutes](const QDBusMessage& reply) {
-                   if (refused(reply))
-                       return;
-                   Q_EMIT said(yes ? texts::kAllowed.arg(minutes) : texts::kDenied, false);
-                   Q_EMIT changed();
-               });
+    link_.change(QStringLiteral("Answer"), {child_, yes},
+                 [this, yes, minutes](const QDBusMessage&) {
+                     Q_EMIT said(yes ? texts::kAllowed.arg(minutes) : texts::kDenied, false);
+                     Q_EMIT changed();
+                 });
 }
 
 void TodayTab::free() {
-    link_.call(QStringLiteral("Free"), {child_}, true, [this](const QDBusMessage& reply) {
-        if (refused(reply))
-            return;
+    link_.change(QStringLiteral("Free"), {child_}, [this](const QDBusMessage& reply) {
         Q_EMIT said(texts::kFreed.arg(reply.arguments().value(0).toInt()), false);
         Q_EMIT changed();
     });

@@ -4,7 +4,6 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class QDBusMessage;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -36,8 +35,6 @@ private:
     void answer(bool yes);
     void free();
     void showChoice();
-    // The reply of a change: the parent reads what came of it, and the view follows.
-    bool refused(const QDBusMessage& reply);
 
     ParentLink& link_;
     QString child_;

@@ -218,13 +218,6 @@ std::variant<WeekRules, QString> WeekTab::week() const {
     return week;
 }
 
-bool WeekTab::refused(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return false;
-    Q_EMIT said(ParentLink::refusalText(reply), true);
-    return true;
-}
-
 void WeekTab::sendWeek() {
     const auto checked = week();
     if (const auto* fault = std::get_if<QString>(&checked)) {
@@ -233,13 +226,11 @@ void WeekTab::sendWeek() {
     }
     const WeekRules& rules = std::get<WeekRules>(checked);
     const QString text = QString::fromLatin1(EncodeWeek(rules));
-    link_.call(QStringLiteral("SetWeek"), {child_, text}, true,
-               [this, removed = rules.empty()](const QDBusMessage& reply) {
-                   if (refused(reply))
-                       return;
-                   Q_EMIT said(removed ? texts::kWeekRemoved : texts::kWeekStored, false);
-                   Q_EMIT changed();
-               });
+    link_.change(QStringLiteral("SetWeek"), {child_, text},
+                 [this, removed = rules.empty()](const QDBusMessage&) {
+                     Q_EMIT said(removed ? texts::kWeekRemoved : texts::kWeekStored, false);
+                     Q_EMIT changed();
+                 });
 }
 
 namespace {
@@ -276,9 +267,7 @@ void WeekTab::sendDay() {
                              {QStringLiteral("duration"), dayDuration_->text()},
                              {QStringLiteral("clockLock"), clockLock_->isChecked()},
                              {QStringLiteral("resetToday"), resetToday_->isChecked()}};
-    link_.call(QStringLiteral("SetDay"), {child_, values}, true, [this](const QDBusMessage& reply) {
-        if (refused(reply))
-            return;
+    link_.change(QStringLiteral("SetDay"), {child_, values}, [this](const QDBusMessage& reply) {
         const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
         Q_EMIT said(AnswerText(answer), answer != SettingsAnswer::Stored);
         if (answer == SettingsAnswer::Stored)
@@ -296,9 +285,7 @@ void WeekTab::sendPassword() {
         return;
     }
     const QVariantMap values{{QStringLiteral("password"), password_->text()}};
-    link_.call(QStringLiteral("SetDay"), {child_, values}, true, [this](const QDBusMessage& reply) {
-        if (refused(reply))
-            return;
+    link_.change(QStringLiteral("SetDay"), {child_, values}, [this](const QDBusMessage& reply) {
         const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
         if (answer == SettingsAnswer::Stored) {
             password_->clear();

@@ -11,7 +11,6 @@
 #include <variant>
 
 class QCheckBox;
-class QDBusMessage;
 
 namespace morvaline::ui {
 class ClockLineEdit;
@@ -54,7 +53,6 @@ private:
     void sendDay();
     void sendPassword();
     void enableRow(const DayRow& row);
-    bool refused(const QDBusMessage& reply);
 
     ParentLink& link_;
     QString child_;

@@ -45,4 +45,13 @@ QString ClockText(int seconds) {
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString LeftText(qint64 seconds) {
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    seconds = seconds < 0 ? -seconds : seconds;
+    return sign + QStringLiteral("%1:%2:%3")
+                      .arg(seconds / 3600)
+                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace morvaline

@@ -22,6 +22,10 @@ std::optional<ClockValue> ReadClockText(const QString& text);
 // "HH.MM" for a time of day or a duration in seconds (the seconds beyond whole minutes dropped).
 QString ClockText(int seconds);
 
+// "1:15:00" for seconds of play left, a minus before it when the day is overdrawn: how the
+// parent's tools show the time left.
+QString LeftText(qint64 seconds);
+
 // Whole minutes of a five-character clock text whose digits may not be checked yet.
 int ClockMinutes(const QString& text);
 

@@ -12,6 +12,9 @@ private Q_SLOTS:
     void reading();
     void checkInterval_data();
     void checkInterval();
+    // The time left as the parent's tools show it: hours past a day, a day overdrawn.
+    void leftText_data();
+    void leftText();
 };
 
 void TestClockText::reading_data() {
@@ -64,6 +67,22 @@ void TestClockText::checkInterval() {
     const IntervalCheck check = CheckInterval(from, to, duration);
     QCOMPARE(check.FromBeforeTo, fromBeforeTo);
     QCOMPARE(check.DurationFits, durationFits);
+}
+
+void TestClockText::leftText_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << qint64(0) << "0:00:00";
+    QTest::newRow("a day's play") << qint64(4500) << "1:15:00";
+    QTest::newRow("seconds") << qint64(3599) << "0:59:59";
+    QTest::newRow("past a day") << qint64(90061) << "25:01:01";
+    QTest::newRow("overdrawn") << qint64(-61) << "-0:01:01";
+}
+
+void TestClockText::leftText() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(LeftText(seconds), text);
 }
 
 QTEST_GUILESS_MAIN(TestClockText)
