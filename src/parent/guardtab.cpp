@@ -2,8 +2,6 @@
 
 #include "parentlink.h"
 #include "parenttexts.h"
-#include "timerules/keyfilters.h"
-#include "timerules/settingsedit.h"
 #include "ui/common/filteredlineedit.h"
 
 #include <QCheckBox>
@@ -31,14 +29,10 @@ GuardTab::GuardTab(ParentLink& link, const QStringList& computerUsers, QWidget* 
     user_->setEditable(true);
     user_->addItems(computerUsers);
     form->addRow(texts::kGuardUser, user_);
-    password_ = new ui::FilteredLineEdit(FilterPasswordKey, this);
-    password_->setObjectName(QStringLiteral("guardPassword"));
-    password_->setStarEcho();
-    form->addRow(texts::kGuardPassword, password_);
-    passwordAgain_ = new ui::FilteredLineEdit(FilterPasswordKey, this);
-    passwordAgain_->setObjectName(QStringLiteral("guardPasswordAgain"));
-    passwordAgain_->setStarEcho();
-    form->addRow(texts::kGuardAgain, passwordAgain_);
+    // Made after the user's box: the focus goes through them in this order.
+    password_.emplace(this, QStringLiteral("guardPassword"), QStringLiteral("guardPasswordAgain"));
+    form->addRow(texts::kGuardPassword, password_->first());
+    form->addRow(texts::kGuardAgain, password_->again());
     takeOver_ = new QCheckBox(texts::kTakeOver, this);
     takeOver_->setObjectName(QStringLiteral("takeOver"));
     form->addRow(QString(), takeOver_);
@@ -70,20 +64,17 @@ void GuardTab::showUsers(const QList<QVariantMap>& users) {
 }
 
 void GuardTab::guard() {
-    if (password_->text() != passwordAgain_->text()) {
-        Q_EMIT said(texts::kPasswordsDiffer, true);
+    QString fault;
+    const std::optional<QString> password = password_->password(&fault);
+    if (!password) {
+        Q_EMIT said(fault, true);
         return;
     }
-    if (!ValidPassword(password_->text())) {
-        Q_EMIT said(texts::kPasswordEmpty, true);
-        return;
-    }
-    const QVariantMap options{{QStringLiteral("password"), password_->text()},
+    const QVariantMap options{{QStringLiteral("password"), *password},
                               {QStringLiteral("takeOver"), takeOver_->isChecked()}};
     link_.change(QStringLiteral("Guard"), {user_->currentText().trimmed(), options},
                  [this](const QDBusMessage& reply) {
                      password_->clear();
-                     passwordAgain_->clear();
                      Q_EMIT said(reply.arguments().value(0).toString(), false);
                      Q_EMIT changed();
                  });

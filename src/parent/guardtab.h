@@ -1,16 +1,16 @@
 #pragma once
 
+#include "passwordpair.h"
+
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
-
-namespace morvaline::ui {
-class FilteredLineEdit;
-}
 
 namespace morvaline::parent {
 
@@ -36,8 +36,7 @@ private:
 
     ParentLink& link_;
     QComboBox* user_;
-    ui::FilteredLineEdit* password_;
-    ui::FilteredLineEdit* passwordAgain_;
+    std::optional<PasswordPair> password_;
     QCheckBox* takeOver_;
     QLabel* guarded_;
 };

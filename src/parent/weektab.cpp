@@ -4,7 +4,6 @@
 #include "parenttexts.h"
 #include "settings/weekfile.h"
 #include "timerules/clocktext.h"
-#include "timerules/keyfilters.h"
 #include "timerules/settingsedit.h"
 #include "ui/common/filteredlineedit.h"
 #include "ui/settingsdialog/clocklineedit.h"
@@ -118,16 +117,11 @@ WeekTab::WeekTab(ParentLink& link, QWidget* parent) : QWidget(parent), link_(lin
 
     auto* passwordBox = new QGroupBox(texts::kPasswordBox, this);
     auto* passwordGrid = new QGridLayout(passwordBox);
-    password_ = new ui::FilteredLineEdit(FilterPasswordKey, passwordBox);
-    password_->setObjectName(QStringLiteral("password"));
-    password_->setStarEcho();
-    passwordAgain_ = new ui::FilteredLineEdit(FilterPasswordKey, passwordBox);
-    passwordAgain_->setObjectName(QStringLiteral("passwordAgain"));
-    passwordAgain_->setStarEcho();
+    password_.emplace(passwordBox, QStringLiteral("password"), QStringLiteral("passwordAgain"));
     passwordGrid->addWidget(new QLabel(morvaline::texts::kLabel2, passwordBox), 0, 0);
-    passwordGrid->addWidget(password_, 0, 1);
+    passwordGrid->addWidget(password_->first(), 0, 1);
     passwordGrid->addWidget(new QLabel(morvaline::texts::kLabel6, passwordBox), 1, 0);
-    passwordGrid->addWidget(passwordAgain_, 1, 1);
+    passwordGrid->addWidget(password_->again(), 1, 1);
     auto* sendPassword = new QPushButton(morvaline::texts::kCmdNeuPass, passwordBox);
     sendPassword->setObjectName(QStringLiteral("sendPassword"));
     connect(sendPassword, &QPushButton::clicked, this, &WeekTab::sendPassword);
@@ -157,7 +151,6 @@ void WeekTab::showUser(const QVariantMap& details) {
     clockLock_->setChecked(details.value(QStringLiteral("clockLock")).toBool());
     resetToday_->setChecked(false);
     password_->clear();
-    passwordAgain_->clear();
     const WeekReading reading =
         DecodeWeek(details.value(QStringLiteral("week")).toString().toUtf8());
     const WeekRules week = reading.week.value_or(WeekRules());
@@ -276,20 +269,17 @@ void WeekTab::sendDay() {
 }
 
 void WeekTab::sendPassword() {
-    if (password_->text() != passwordAgain_->text()) {
-        Q_EMIT said(texts::kPasswordsDiffer, true);
+    QString fault;
+    const std::optional<QString> password = password_->password(&fault);
+    if (!password) {
+        Q_EMIT said(fault, true);
         return;
     }
-    if (!ValidPassword(password_->text())) {
-        Q_EMIT said(texts::kPasswordEmpty, true);
-        return;
-    }
-    const QVariantMap values{{QStringLiteral("password"), password_->text()}};
+    const QVariantMap values{{QStringLiteral("password"), *password}};
     link_.change(QStringLiteral("SetDay"), {child_, values}, [this](const QDBusMessage& reply) {
         const auto answer = SettingsAnswer(reply.arguments().value(0).toInt());
         if (answer == SettingsAnswer::Stored) {
             password_->clear();
-            passwordAgain_->clear();
             Q_EMIT said(texts::kPasswordStored, false);
         } else {
             Q_EMIT said(AnswerText(answer), true);

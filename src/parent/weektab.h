@@ -1,5 +1,6 @@
 #pragma once
 
+#include "passwordpair.h"
 #include "settings/dayrule.h"
 
 #include <QList>
@@ -8,13 +9,13 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <variant>
 
 class QCheckBox;
 
 namespace morvaline::ui {
 class ClockLineEdit;
-class FilteredLineEdit;
 }  // namespace morvaline::ui
 
 namespace morvaline::parent {
@@ -62,8 +63,8 @@ private:
     ui::ClockLineEdit* dayDuration_;
     QCheckBox* clockLock_;
     QCheckBox* resetToday_;
-    ui::FilteredLineEdit* password_;
-    ui::FilteredLineEdit* passwordAgain_;
+    // Made with the box it stands in.
+    std::optional<PasswordPair> password_;
 };
 
 }  // namespace morvaline::parent
