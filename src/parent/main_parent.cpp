@@ -11,6 +11,7 @@
 #include "system/xdgautostart.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -30,12 +31,12 @@ const char kUsage[] =
     "requests for more time in desktop notifications. See morvaline-parent(1).\n";
 
 // The watcher in the parent's session until it logs out, or until the parent switches it off
-// in the window (its autostart entry removed).
-int Watch(QApplication& app) {
+// in the window (its autostart entry removed). No window: it needs no display.
+int Watch(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     sys::SingleInstance one(QStringLiteral("morvaline-parent-watch"));
     if (!one.acquire())
         return 0;  // one watcher is enough
-    app.setQuitOnLastWindowClosed(false);
     parent::ParentLink link(QDBusConnection::systemBus());
     if (!link.connected()) {
         QTextStream(stderr) << "morvaline-parent: no system bus\n";
@@ -55,36 +56,10 @@ int Watch(QApplication& app) {
     return app.exec();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Window(int argc, char** argv, int tab) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("morvaline-parent"));
     app.setDesktopFileName(QStringLiteral("morvaline-parent"));
-    QStringList args = app.arguments().mid(1);
-    if (geteuid() == 0) {
-        QTextStream(stderr) << "morvaline-parent: run it in the parent's own account, not as "
-                               "root (polkit asks for the administrator's password)\n";
-        return 1;
-    }
-    int tab = 0;
-    if (args == QStringList{QStringLiteral("--watch")})
-        return Watch(app);
-    if (args.size() == 2 && args.first() == QLatin1String("--tab")) {
-        tab = int(QStringList{QStringLiteral("today"), QStringLiteral("week"),
-                              QStringLiteral("record"), QStringLiteral("guard")}
-                      .indexOf(args.at(1)));
-        args.clear();
-    }
-    if (!args.isEmpty() || tab < 0) {
-        if (args == QStringList{QStringLiteral("--help")}) {
-            QTextStream(stdout) << kUsage;
-            return 0;
-        }
-        QTextStream(stderr) << kUsage;
-        return 2;
-    }
-
     parent::ParentLink link(QDBusConnection::systemBus());
     parent::ParentSession session;
     session.computerUsers = sys::ComputerUsers();
@@ -105,4 +80,36 @@ int main(int argc, char** argv) {
     window.openAt(tab);
     window.refresh(true);
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The options first: what they say needs no display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args == QStringList{QStringLiteral("--help")}) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (geteuid() == 0) {
+        QTextStream(stderr) << "morvaline-parent: run it in the parent's own account, not as "
+                               "root (polkit asks for the administrator's password)\n";
+        return 1;
+    }
+    if (args == QStringList{QStringLiteral("--watch")})
+        return Watch(argc, argv);
+    int tab = 0;
+    if (args.size() == 2 && args.first() == QLatin1String("--tab"))
+        tab = int(QStringList{QStringLiteral("today"), QStringLiteral("week"),
+                              QStringLiteral("record"), QStringLiteral("guard")}
+                      .indexOf(args.at(1)));
+    else if (!args.isEmpty())
+        tab = -1;
+    if (tab < 0) {
+        QTextStream(stderr) << kUsage;
+        return 2;
+    }
+    return Window(argc, argv, tab);
 }
