@@ -2,7 +2,8 @@
 # The parent, in their own graphical session (openbox; an autostart entry of their own) on the
 # booted test's last boot: polkit's graphical agent (lxpolkit) and a notification daemon (dunst)
 # as a desktop has them, the watcher of requests, and the parent's window driven from the
-# keyboard: the child guarded on the Охрана tab, then the child's request allowed on Сегодня.
+# keyboard: the child guarded on the Охрана tab, the child's request allowed on Сегодня, a day
+# of the week set on Неделя, and the four weeks of the record opened on Журнал.
 # Every password dialog of the agent is answered with the parent's login password, as the
 # parent would type it. Each step goes to the journal, where the test outside reads it.
 flag=/var/tmp/morvaline-parent-window
@@ -93,6 +94,30 @@ for i in $(seq 600); do
   sleep 0.5
 done
 say "request in the window"
+n=$(cat "$typed")
 xdotool windowactivate --sync "$w"
 xdotool key Tab space
 say "allowed"
+answered "$n"
+kill "$pid"
+
+# Monday a day of its own: an hour, from 15.00 to 17.00. The focus goes through Monday's own
+# boxes, past the other days' switches (their boxes are off), to "Запомнить неделю".
+open_at week
+n=$(cat "$typed")
+xdotool windowactivate --sync "$w"
+xdotool key space Tab
+xdotool type --delay 40 01.00
+xdotool key Tab
+xdotool type --delay 40 15.00
+xdotool key Tab
+xdotool type --delay 40 17.00
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+say "week sent"
+answered "$n"
+kill "$pid"
+
+open_at record
+# A moment for the record's reply and the chart's drawing, for the test's screenshot.
+sleep 2
+say "record shown"

@@ -462,6 +462,20 @@ class BootedDebian(unittest.TestCase):
         granted, _ = self.journal.wait(rf"morvalined\[\d+\]: .*{CHILD}: 900 s granted", after=a)
         print(f"parent's window: the child's request allowed {granted - c0:.1f} s after the "
               "child's login, through the agent's dialog", flush=True)
+
+        # The week from the window's Неделя tab, checked and written by the service.
+        t, _ = self.journal.wait(r"parent-tries\[\d+\]: week sent", after=a)
+        rc, out = parent.sudo(f"sh -c 'for i in $(seq 60); do test -e "
+                              f"/var/lib/morvaline/{CHILD}/week.toml && break; sleep 1; done; "
+                              f"cat /var/lib/morvaline/{CHILD}/week.toml'")
+        self.assertIn('[mon]\nduration = "01.00"\nintervals = ["15.00-17.00"]',
+                      out.replace("\r", ""))
+        # The record: four weeks, as the parent sees them.
+        t, _ = self.journal.wait(r"parent-tries\[\d+\]: record shown", after=t)
+        self.journal.wait(r"polkitd\[\d+\]: .*org\.morvaline\.look for .*--tab record",
+                          after=a)
+        shot = self.machine.screenshot("parent-record")
+        print(f"parent's window: the week stored, the record shown; {shot}", flush=True)
         self.power_off(parent)
 
 if __name__ == "__main__":
