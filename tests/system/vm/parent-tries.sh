@@ -104,6 +104,8 @@ kill "$pid"
 # Monday a day of its own: an hour, from 15.00 to 17.00. The focus goes through Monday's own
 # boxes, past the other days' switches (their boxes are off), to "Запомнить неделю".
 open_at week
+# The child's week fills the boxes a moment after the look: typing waits for it.
+sleep 2
 n=$(cat "$typed")
 xdotool windowactivate --sync "$w"
 xdotool key space Tab
