@@ -101,8 +101,8 @@ say "allowed"
 answered "$n"
 kill "$pid"
 
-# Monday a day of its own: an hour, from 15.00 to 17.00. The focus goes through Monday's own
-# boxes, past the other days' switches (their boxes are off), to "Запомнить неделю".
+# Monday a day of its own: an hour, from 15.00 to 17.00. The focus goes through Monday's other
+# six boxes and past the other days' six switches (their boxes are off) to "Запомнить неделю".
 open_at week
 # The child's week fills the boxes a moment after the look: typing waits for it.
 sleep 2
@@ -114,7 +114,7 @@ xdotool key Tab
 xdotool type --delay 40 15.00
 xdotool key Tab
 xdotool type --delay 40 17.00
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
 say "week sent"
 answered "$n"
 kill "$pid"
