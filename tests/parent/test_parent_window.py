@@ -114,6 +114,30 @@ class ParentWindow(RigCase):
         self.allow(LOOK, answer="no")
         self.step("refusedLook")
 
+    def test_a_busy_service_is_looked_at_again(self):
+        # Another program of the parent's uses up its allowance of calls while the window opens.
+        rig = self.open()
+        self.allow(LOOK)
+        shutil.copy(os.path.join(HERE, "..", "service", "flood.py"), self.home)
+        flood = rig.start(PARENT + ["/usr/bin/python3", os.path.join(self.home, "flood.py"),
+                                    "parent", "2", "8", "Requests"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL)
+        self.assertEqual(flood.stdout.readline().strip(), b"flooding")
+        window = subprocess.Popen(PARENT + [self.program, "looksAgainWhenBusy"],
+                                  env=self.env(), stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        try:
+            lines = []
+            for line in window.stdout:
+                lines.append(line)
+                if line.strip() == "busy":
+                    break
+            rig.end(flood)
+            rest, _ = window.communicate(timeout=LIMIT * 2)
+        finally:
+            rigs.end_all([window])
+        self.assertEqual(window.returncode, 0, "".join(lines) + rest)
+
     def test_the_week(self):
         rig = self.open()
         self.allow(LOOK, CHANGE)

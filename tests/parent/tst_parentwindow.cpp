@@ -110,6 +110,9 @@ private Q_SLOTS:
     void refusedChange();
     // polkit says no to looking: nothing shown but the refusal.
     void refusedLook();
+    // The service too busy for the parent's uid (its allowance used up): the window looks
+    // again by itself once it may.
+    void looksAgainWhenBusy();
     // The week: the key rules, a broken day refused before it is sent, a good week sent.
     void weekTyped();
     void weekChecked_data();
@@ -194,6 +197,15 @@ void TestParentWindow::refusedLook() {
     OpenWindow w;
     QTRY_COMPARE_WITH_TIMEOUT(w.message->text(), texts::kNotAuthorised, kLimitMs);
     QCOMPARE(w.table->rowCount(), 0);
+}
+
+void TestParentWindow::looksAgainWhenBusy() {
+    OpenWindow w;
+    QTRY_COMPARE_WITH_TIMEOUT(w.message->text(), texts::kBusy, kLimitMs);
+    QCOMPARE(w.table->rowCount(), 0);
+    // The script ends the flood that keeps the allowance used up.
+    QTextStream(stdout) << "busy" << Qt::endl;
+    QTRY_VERIFY_WITH_TIMEOUT(w.showsChild(), kLimitMs);
 }
 
 void TestParentWindow::weekTyped() {
