@@ -61,8 +61,11 @@ QChart* RecordTab::chart() const {
 void RecordTab::showUsage(const QList<QVariantMap>& days) {
     QChart* chart = view_->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // The chart gives a removed axis back to its caller.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
 
     auto* played = new QBarSet(texts::kPlayed);
     auto* granted = new QBarSet(texts::kGrantedCol);
