@@ -64,6 +64,23 @@ class ParentWindow(RigCase):
         self.assertEqual(out.returncode, 0, f"{function}:\n{out.stdout}{out.stderr}")
         return out
 
+    def step_meanwhile(self, function, cue, meanwhile, **extra):
+        """A step that prints `cue` when the script is to do `meanwhile` while it goes on."""
+        step = subprocess.Popen(PARENT + [self.program, function], env=self.env(**extra),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                start_new_session=True)
+        try:
+            lines = []
+            for line in step.stdout:
+                lines.append(line)
+                if line.strip() == cue:
+                    break
+            meanwhile()
+            rest, _ = step.communicate(timeout=LIMIT * 2)
+        finally:
+            rigs.end_all([step])
+        self.assertEqual(step.returncode, 0, f"{function}:\n" + "".join(lines) + rest)
+
     def child_asks(self, minutes):
         self.assertEqual(self.rig.child("AskForTime", minutes), 0)
 
@@ -123,20 +140,7 @@ class ParentWindow(RigCase):
                                     "parent", "2", "8", "Requests"], stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL)
         self.assertEqual(flood.stdout.readline().strip(), b"flooding")
-        window = subprocess.Popen(PARENT + [self.program, "looksAgainWhenBusy"],
-                                  env=self.env(), stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT, text=True, start_new_session=True)
-        try:
-            lines = []
-            for line in window.stdout:
-                lines.append(line)
-                if line.strip() == "busy":
-                    break
-            rig.end(flood)
-            rest, _ = window.communicate(timeout=LIMIT * 2)
-        finally:
-            rigs.end_all([window])
-        self.assertEqual(window.returncode, 0, "".join(lines) + rest)
+        self.step_meanwhile("looksAgainWhenBusy", "busy", lambda: rig.end(flood))
 
     def test_the_week(self):
         rig = self.open()
@@ -198,21 +202,8 @@ class ParentWindow(RigCase):
         rig = self.open()
         self.allow(CHANGE)
         before = rig.child("GetState")["remaining"]
-        watcher = subprocess.Popen(PARENT + [self.program, "watcherAnswers"],
-                                   env=self.env(MORVALINE_ASKED=15), stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, text=True,
-                                   start_new_session=True)
-        try:
-            lines = []
-            for line in watcher.stdout:
-                lines.append(line)
-                if line.strip() == "watching":
-                    break
-            self.child_asks(15)
-            rest, _ = watcher.communicate(timeout=LIMIT * 2)
-        finally:
-            rigs.end_all([watcher])
-        self.assertEqual(watcher.returncode, 0, "".join(lines) + rest)
+        self.step_meanwhile("watcherAnswers", "watching", lambda: self.child_asks(15),
+                            MORVALINE_ASKED=15)
         self.assertEqual(rig.child("GetState")["remaining"] - before, 15 * 60)
 
     def test_screenshots_of_each_tab(self):
