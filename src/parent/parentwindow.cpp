@@ -79,15 +79,21 @@ ParentWindow::ParentWindow(ParentLink& link, ParentSession session, QWidget* par
     connect(children_, &QComboBox::activated, this,
             [this](int index) { pickChild(children_->itemText(index)); });
     connect(today_, &TodayTab::childPicked, this, &ParentWindow::pickChild);
-    const auto listen = [this](auto* tab) {
+    // After a change (just authorised: a look that polkit keeps needs no password again) the
+    // children and the record are looked at again; the week's boxes only after the week's own
+    // changes, so that what the parent is typing there stays.
+    const auto listen = [this](auto* tab, bool withWeek) {
         using Tab = std::remove_pointer_t<decltype(tab)>;
         connect(tab, &Tab::said, this, &ParentWindow::say);
-        // The change was just authorised; a look that polkit keeps needs no password again.
-        connect(tab, &Tab::changed, this, [this] { refresh(true); });
+        connect(tab, &Tab::changed, this, [this, withWeek] {
+            lookAtChildren(true, withWeek);
+            if (!withWeek)
+                lookAtRecord(true);
+        });
     };
-    listen(today_);
-    listen(week_);
-    listen(guard_);
+    listen(today_, false);
+    listen(week_, true);
+    listen(guard_, false);
     connect(&link_, &ParentLink::refused, this, [this](const QString& text) { say(text, true); });
     connect(&link_, &ParentLink::asked, this, [this] { lookAtChildren(false, false); });
 
@@ -198,6 +204,13 @@ void ParentWindow::lookAtChild(bool interactive) {
                    childShown_ = true;
                    week_->showUser(protocol::ReplyMap(reply.arguments().value(0)));
                });
+    lookAtRecord(interactive);
+}
+
+void ParentWindow::lookAtRecord(bool interactive) {
+    const QString user = child_;
+    if (user.isEmpty())
+        return;
     link_.call(QStringLiteral("Usage"), {user, RecordTab::kDays}, interactive,
                [this, user](const QDBusMessage& reply) {
                    if (user != child_ || reply.type() != QDBusMessage::ReplyMessage)

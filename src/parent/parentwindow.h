@@ -54,6 +54,7 @@ public:
 private:
     void lookAtChildren(bool interactive, bool withChild);
     void lookAtChild(bool interactive);
+    void lookAtRecord(bool interactive);
     void pickChild(const QString& user);
     void say(const QString& text, bool fault);
     // A refused look: told, and the looking stops where only the parent can go on.

@@ -172,10 +172,21 @@ void TestParentWindow::todayGrantsAndFrees() {
     OpenWindow w;
     QTRY_VERIFY2_WITH_TIMEOUT(w.showsChild(), qPrintable(w.message->text()), kLimitMs);
     const QString before = Cell(w.table, 0, 2);
+    // Something half typed on the week's tab meanwhile.
+    auto* duration = w.part<QLineEdit>(QStringLiteral("duration1"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.part<QTableWidget>(QStringLiteral("recordTable"))->rowCount() > 0,
+                             kLimitMs);
+    w.part<QCheckBox>(QStringLiteral("ownDay1"))->setChecked(true);
+    duration->setText(QStringLiteral("01.3"));
     w.click(QStringLiteral("grant15"));
     QVERIFY2(w.said().startsWith(texts::kGranted.arg(15).section(QLatin1Char('.'), 0, 0)),
              qPrintable(w.message->text()));
     QTRY_VERIFY_WITH_TIMEOUT(Cell(w.table, 0, 2) != before, kLimitMs);
+    // The record has the grant; the week's boxes keep what the parent typed.
+    auto* record = w.part<QTableWidget>(QStringLiteral("recordTable"));
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(record, 0, 2), QStringLiteral("15"), kLimitMs);
+    QCOMPARE(duration->text(), QStringLiteral("01.3"));
+    QVERIFY(w.part<QCheckBox>(QStringLiteral("ownDay1"))->isChecked());
     w.part<QSpinBox>(QStringLiteral("grantMinutes"))->setValue(45);
     w.click(QStringLiteral("grantChosen"));
     QVERIFY2(w.said().startsWith(QStringLiteral("Добавлено 45 мин.")),
