@@ -114,6 +114,62 @@ std::optional<Refusal> ReadDay(const toml::table& table, std::string_view dayKey
     return std::nullopt;
 }
 
+constexpr std::array<std::pair<std::string_view, EndAction>, 3> kEndActions = {{
+    {"poweroff", EndAction::PowerOff},
+    {"logout", EndAction::Logout},
+    {"lock", EndAction::Lock},
+}};
+
+std::optional<int> WholeIn(const toml::node& node, int low, int high) {
+    const auto* number = node.as_integer();
+    if (!number || number->get() < low || number->get() > high)
+        return std::nullopt;
+    return int(number->get());
+}
+
+// A top-level key: the end of play and the pauses. False when `key` is none of them.
+bool ReadAtZeroKey(std::string_view key, const toml::node& node, AtZero& atZero,
+                   std::optional<Refusal>& refusal) {
+    const int line = LineOf(node);
+    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (key == "at_zero") {
+        const auto* text = node.as_string();
+        const auto at = std::find_if(kEndActions.begin(), kEndActions.end(), [text](const auto& a) {
+            return text && a.first == text->get();
+        });
+        if (at == kEndActions.end())
+            refusal = Refusal{line, name + QStringLiteral(" must be \"poweroff\", \"logout\" or "
+                                                          "\"lock\"")};
+        else
+            atZero.action = at->second;
+    } else if (key == "lock_grace") {
+        const auto minutes = WholeIn(node, 1, AtZero::kMostLockGraceMinutes);
+        if (!minutes)
+            refusal = Refusal{
+                line,
+                name +
+                    QStringLiteral(" must be minutes, 1 to %1").arg(AtZero::kMostLockGraceMinutes)};
+        else
+            atZero.lockGraceMinutes = *minutes;
+    } else if (key == "pause_when_locked") {
+        const auto* flag = node.as_boolean();
+        if (!flag)
+            refusal = Refusal{line, name + QStringLiteral(" must be true or false")};
+        else
+            atZero.pauseWhenLocked = flag->get();
+    } else if (key == "pause_when_idle") {
+        const auto minutes = WholeIn(node, 0, AtZero::kMostIdleMinutes);
+        if (!minutes)
+            refusal = Refusal{line, name + QStringLiteral(" must be minutes, 0 (never) to %1")
+                                               .arg(AtZero::kMostIdleMinutes)};
+        else
+            atZero.pauseWhenIdleMinutes = *minutes;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The week is ASCII; comments may be in any language. toml++ 3.3 reaches an unreachable point
 // on some characters beyond ASCII, so they never get to it: outside a comment they refuse the
 // file, inside one they become blanks (comments mean nothing, and the lines stay where they are).
@@ -158,6 +214,23 @@ QByteArray EncodeWeek(const WeekRules& week) {
             .toLatin1();
     };
     QByteArray text;
+    // Top-level keys come before the first table; each only when it is not the default, so
+    // that a week without them reads as it always did.
+    const AtZero plain;
+    const AtZero& atZero = week.atZero;
+    if (atZero.action != plain.action) {
+        const auto at =
+            std::find_if(kEndActions.begin(), kEndActions.end(),
+                         [&atZero](const auto& a) { return a.second == atZero.action; });
+        text += "at_zero = \"" + QByteArray(at->first.data(), qsizetype(at->first.size())) + "\"\n";
+    }
+    if (atZero.lockGraceMinutes != plain.lockGraceMinutes)
+        text += "lock_grace = " + QByteArray::number(atZero.lockGraceMinutes) + '\n';
+    if (atZero.pauseWhenLocked != plain.pauseWhenLocked)
+        text +=
+            atZero.pauseWhenLocked ? "pause_when_locked = true\n" : "pause_when_locked = false\n";
+    if (atZero.pauseWhenIdleMinutes != plain.pauseWhenIdleMinutes)
+        text += "pause_when_idle = " + QByteArray::number(atZero.pauseWhenIdleMinutes) + '\n';
     for (std::size_t i = 0; i < week.days.size(); ++i) {
         const auto& day = week.days.at(i);
         if (!day)
@@ -200,11 +273,22 @@ WeekReading DecodeWeek(const QByteArray& original) {
     WeekRules week;
     for (const auto& [key, node] : parsed) {
         const int line = int(key.source().begin.line);
+        std::optional<Refusal> refusal;
+        if (ReadAtZeroKey(key.str(), node, week.atZero, refusal)) {
+            if (refusal) {
+                reading.line = refusal->line;
+                reading.fault = refusal->fault;
+                return reading;
+            }
+            continue;
+        }
         const auto at = std::find(kDayKeys.begin(), kDayKeys.end(), key.str());
         if (at == kDayKeys.end()) {
             reading.line = line;
             reading.fault = QStringLiteral("unknown day ") + Quoted(key.str()) +
-                            QStringLiteral(" (mon tue wed thu fri sat sun)");
+                            QStringLiteral(
+                                " (mon tue wed thu fri sat sun; at_zero, lock_grace, "
+                                "pause_when_locked, pause_when_idle)");
             return reading;
         }
         const auto* table = node.as_table();
@@ -236,7 +320,7 @@ WeekFile::Change WeekFile::refresh() {
     }
     if (stamp_ && *stamp_ == stamp)
         return Change::None;
-    const bool hadWeek = !rules_.empty();
+    const bool hadWeek = rules_ != WeekRules();
     stamp_ = stamp;
     if (!stamp.exists) {
         rules_ = WeekRules();

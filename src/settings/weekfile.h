@@ -28,7 +28,9 @@ struct WeekReading {
 
 // Reads the week's TOML strictly: tables mon … sun, each with `duration` ("HH.MM") and
 // `intervals` (one to four "HH.MM-HH.MM", in order, not overlapping; a day without play may
-// leave them out). Anything else refuses the whole file.
+// leave them out); before them, the end of play: `at_zero` ("poweroff", "logout", "lock"),
+// `lock_grace` (minutes), `pause_when_locked` (true/false), `pause_when_idle` (minutes, 0 never).
+// Anything else refuses the whole file.
 WeekReading DecodeWeek(const QByteArray& bytes);
 
 // What is wrong with the next of a day's intervals after those before it.
@@ -37,8 +39,8 @@ IntervalFault CheckNextInterval(const QList<PlayInterval>& before, const PlayInt
 // A day with play says when: a duration without intervals cannot stand.
 bool LacksIntervals(const DayRule& day);
 
-// The week file's text for `week`: a table for each day with a rule of its own, Monday first.
-// Reads back as the same week.
+// The week file's text for `week`: the end of play's keys that differ from the defaults, then a
+// table for each day with a rule of its own, Monday first. Reads back as the same week.
 QByteArray EncodeWeek(const WeekRules& week);
 
 // The week file beside the settings, looked at again whenever its stamp changes. A file that is

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void writtenWeekReadsBack();
     void nextInterval_data();
     void nextInterval();
+    // The end of play and the pauses: top-level keys, each with its default when left out.
+    void atZero_data();
+    void atZero();
 };
 
 void TestWeekFile::familyWeek() {
@@ -94,6 +97,18 @@ void TestWeekFile::refused_data() {
     QTest::newRow("beyond ASCII in a key") << QByteArray("[mon]\n\xef\xbb\xaf = 1\n") << 2 << "beyond ASCII";
     QTest::newRow("a nested day") << mon + "intervals = [\"15.30-18.00\"]\n[mon.extra]\nduration = \"01.00\"\n" << 4 << "unknown key mon.extra";
     QTest::newRow("too large") << QByteArray(kWeekFileLimit + 1, '#') << 0 << "larger than 4096 bytes";
+    QTest::newRow("at_zero unknown") << QByteArray("at_zero = \"suspend\"\n") << 1 << "at_zero must be \"poweroff\", \"logout\" or \"lock\"";
+    QTest::newRow("at_zero upper case") << QByteArray("# x\nat_zero = \"Lock\"\n") << 2 << "at_zero must be";
+    QTest::newRow("at_zero a number") << QByteArray("at_zero = 1\n") << 1 << "at_zero must be";
+    QTest::newRow("lock_grace 0") << QByteArray("lock_grace = 0\n") << 1 << "lock_grace must be minutes, 1 to 60";
+    QTest::newRow("lock_grace 61") << QByteArray("lock_grace = 61\n") << 1 << "lock_grace must be";
+    QTest::newRow("lock_grace text") << QByteArray("lock_grace = \"5\"\n") << 1 << "lock_grace must be";
+    QTest::newRow("lock_grace fraction") << QByteArray("lock_grace = 2.5\n") << 1 << "lock_grace must be";
+    QTest::newRow("pause_when_locked yes") << QByteArray("pause_when_locked = \"yes\"\n") << 1 << "pause_when_locked must be true or false";
+    QTest::newRow("pause_when_idle negative") << QByteArray("pause_when_idle = -1\n") << 1 << "pause_when_idle must be minutes, 0 (never) to 240";
+    QTest::newRow("pause_when_idle huge") << QByteArray("pause_when_idle = 99999999999\n") << 1 << "pause_when_idle must be";
+    // Below a table, a key is the day's own.
+    QTest::newRow("at_zero inside a day") << mon + "intervals = [\"15.30-18.00\"]\nat_zero = \"lock\"\n" << 4 << "unknown key mon.at_zero";
     // clang-format on
 }
 
@@ -155,6 +170,14 @@ void TestWeekFile::writtenWeekReadsBack() {
         23 * H + 59 * M, {{0, 1 * M}, {6 * H, 7 * H}, {12 * H, 13 * H}, {23 * H, 23 * H + 59 * M}}};
     QCOMPARE(DecodeWeek(EncodeWeek(full)).week, std::optional<WeekRules>(full));
     QCOMPARE(EncodeWeek(WeekRules()), QByteArray());
+    // The end of play's keys lead, before the first table (below one they would be its own).
+    WeekRules chosen = family;
+    chosen.atZero = AtZero{EndAction::Lock, 3, true, 15};
+    QCOMPARE(EncodeWeek(chosen),
+             "at_zero = \"lock\"\nlock_grace = 3\npause_when_locked = true\n"
+             "pause_when_idle = 15\n\n" +
+                 written);
+    QCOMPARE(DecodeWeek(EncodeWeek(chosen)).week, std::optional<WeekRules>(chosen));
     QVERIFY(DecodeWeek(EncodeWeek(WeekRules())).week->empty());
 }
 
@@ -182,6 +205,48 @@ void TestWeekFile::nextInterval() {
     QFETCH(PlayInterval, next);
     QFETCH(int, fault);
     QCOMPARE(int(CheckNextInterval(before, next)), fault);
+}
+
+void TestWeekFile::atZero_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("lockGrace");
+    QTest::addColumn<bool>("pauseLocked");
+    QTest::addColumn<int>("pauseIdle");
+    const int off = int(EndAction::PowerOff);
+    // clang-format off
+    QTest::newRow("none: as ever") << kFamilyWeek << off << 5 << false << 0;
+    QTest::newRow("poweroff said") << QByteArray("at_zero = \"poweroff\"\n") << off << 5 << false << 0;
+    QTest::newRow("logout") << "at_zero = \"logout\"\n" + kFamilyWeek << int(EndAction::Logout) << 5 << false << 0;
+    QTest::newRow("lock with grace") << QByteArray("at_zero = \"lock\"\nlock_grace = 2\n") << int(EndAction::Lock) << 2 << false << 0;
+    QTest::newRow("grace at its edges") << QByteArray("lock_grace = 60\n") << off << 60 << false << 0;
+    QTest::newRow("pauses") << QByteArray("pause_when_locked = true\npause_when_idle = 10\n[sun]\nduration = \"00.00\"\n") << off << 5 << true << 10;
+    QTest::newRow("pauses off said") << QByteArray("pause_when_locked = false\npause_when_idle = 0\n") << off << 5 << false << 0;
+    // clang-format on
+}
+
+void TestWeekFile::atZero() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, action);
+    QFETCH(int, lockGrace);
+    QFETCH(bool, pauseLocked);
+    QFETCH(int, pauseIdle);
+    const WeekReading reading = DecodeWeek(file);
+    QVERIFY2(reading.week, qPrintable(reading.faultText()));
+    const AtZero& atZero = reading.week->atZero;
+    QCOMPARE(int(atZero.action), action);
+    QCOMPARE(atZero.lockGraceMinutes, lockGrace);
+    QCOMPARE(atZero.pauseWhenLocked, pauseLocked);
+    QCOMPARE(atZero.pauseWhenIdleMinutes, pauseIdle);
+    // Written and read back: the same rules; the days are not touched by the keys.
+    const QByteArray written = EncodeWeek(*reading.week);
+    QCOMPARE(DecodeWeek(written).week, reading.week);
+    if (atZero == AtZero()) {
+        QVERIFY(!written.contains("at_zero") && !written.contains("pause_") &&
+                !written.contains("lock_grace"));
+    }
+    if (file.contains("[sun]"))
+        QCOMPARE(reading.week->days[6], (DayRule{0, {}}));
 }
 
 QTEST_GUILESS_MAIN(TestWeekFile)
