@@ -19,6 +19,19 @@ GuardEngine::GuardEngine(const sys::Clock& clock, FolderOf folderOf, Owner owner
 
 GuardEngine::~GuardEngine() = default;
 
+void GuardEngine::useSessionControl(sys::SessionControl* control) {
+    sessionEnd_.reset(control ? new SessionEnding(clock_, *control) : nullptr);
+}
+
+EndAction GuardEngine::endActionOf(const QString& user) const {
+    const UserAccount* a = accounts_.value(user);
+    return sessionEnd_ && a ? a->weekInForce().atZero.action : EndAction::PowerOff;
+}
+
+std::optional<qint64> GuardEngine::sessionEndsAtMs(const QString& id) const {
+    return sessionEnd_ ? sessionEnd_->endsAtMs(id) : std::nullopt;
+}
+
 UserAccount* GuardEngine::accountUnread(const QString& user) {
     if (UserAccount* a = accounts_.value(user))
         return a;
@@ -27,7 +40,7 @@ UserAccount* GuardEngine::accountUnread(const QString& user) {
         return nullptr;
     auto* a = new UserAccount(user, folder, clock_, this);
     accounts_.insert(user, a);
-    connect(a, &UserAccount::timeUp, this, [this] { endComputer(false); });
+    connect(a, &UserAccount::timeUp, this, [this, user] { endPlayOf(user, false); });
     if (owner_ == Owner::Service)
         a->keepRecord();
     return a;
@@ -50,6 +63,10 @@ bool GuardEngine::addSession(const SessionLogin& login, bool atStart) {
     s.id = login.id;
     s.uid = login.uid;
     s.user = login.user;
+    s.hints = login.hints;
+    if (s.hints.idle)
+        s.idleSinceMs =
+            std::min(clock_.monotonicMs(), s.hints.idleSinceMs.value_or(clock_.monotonicMs()));
     // The start deadline is the user's: a new session goes on from what an ended one left,
     // and from any other session of the user still counting.
     if (auto it = carried_.constFind(login.user); it != carried_.constEnd())
@@ -77,6 +94,17 @@ bool GuardEngine::addSession(const SessionLogin& login, bool atStart) {
         qCInfo(lcEngine).noquote() << QStringLiteral("session %1 of %2 guarded: %3 s to start")
                                           .arg(login.id, login.user)
                                           .arg(DeadlineSeconds(leftMs(added)));
+    // Where the parent chose to end sessions at zero, a login with nothing left today ends at
+    // once: logging in again is no way around the end.
+    if (const EndAction action = endActionOf(login.user);
+        action != EndAction::PowerOff && a->remaining() <= 0) {
+        qCInfo(lcEngine).noquote()
+            << QStringLiteral("session %1 of %2: nothing is left today; it is ended")
+                   .arg(login.id, login.user);
+        if (!sessionEnd_->begin(login.id, EndAction::Logout, 0, false))
+            endComputer(false);
+        updateDeadline(sessions_[login.id]);
+    }
     return true;
 }
 
@@ -85,7 +113,10 @@ void GuardEngine::removeSession(const QString& id) {
     if (it == sessions_.end())
         return;
     const QString user = it->user;
-    if (!it->free) {
+    if (sessionEnding(id)) {
+        // Ended by the guard: its deadline is not the user's to carry.
+        sessionEnd_->forget(id);
+    } else if (!it->free) {
         const qint64 left = leftMs(*it);
         auto carried = carried_.find(user);
         carried_.insert(user, carried == carried_.end() ? left : std::min(*carried, left));
@@ -116,7 +147,8 @@ qint64 GuardEngine::leftMs(const Session& s) const {
 
 void GuardEngine::updateDeadline(Session& s) {
     const UserAccount* a = accounts_.value(s.user);
-    const bool runs = !s.free && s.holder.isEmpty() && !(a && a->playing()) && !ending_;
+    const bool runs =
+        !s.free && s.holder.isEmpty() && !(a && a->playing()) && !ending_ && !sessionEnding(s.id);
     if (runs && !s.dueMs) {
         s.dueMs = clock_.monotonicMs() + s.leftMs;
     } else if (!runs && s.dueMs) {
@@ -164,6 +196,11 @@ SessionState GuardEngine::stateOf(const QString& id, Steady* steady) {
     state.remainingMs = a->remainingMs();
     state.allowed = access.Allowed;
     state.remainingText = access.RemainingText;
+    state.endAction = endActionOf(s->user);
+    if (const auto endsAt = sessionEndsAtMs(id)) {
+        state.sessionEnding = true;
+        state.endsInMs = std::max<qint64>(0, *endsAt - clock_.monotonicMs());
+    }
     if (auto asking = asking_.find(s->user);
         asking != asking_.end() && asking->day == clock_.localNow().date()) {
         state.askedMinutes = asking->waiting ? asking->waiting->minutes : 0;
@@ -188,6 +225,16 @@ bool GuardEngine::startPlay(const QString& id) {
         return false;
     const QString user = s->user;
     carried_.remove(user);
+    // A session away or idle before the period began pauses it only by going away again, or
+    // by being idle that long from now.
+    const qint64 now = clock_.monotonicMs();
+    for (Session& other : sessions_) {
+        if (other.user != user)
+            continue;
+        other.awayAtMs.reset();
+        if (other.idleSinceMs)
+            other.idleSinceMs = now;
+    }
     // The deadline keeps its count while play runs, in every session of the user.
     updateDeadlines(user);
     return true;
@@ -197,11 +244,102 @@ qint64 GuardEngine::pausePlay(const QString& id) {
     auto s = sessions_.find(id);
     if (s == sessions_.end())
         return 0;
-    const QString user = s->user;
+    return pauseUser(s->user, PlayRecord::End::Paused);
+}
+
+qint64 GuardEngine::pauseUser(const QString& user, PlayRecord::End why) {
     UserAccount* a = accounts_.value(user);
-    const qint64 left = a ? a->pausePlay() : 0;
+    const qint64 left = a ? a->pausePlay(why) : 0;
     updateDeadlines(user);
     return left;
+}
+
+void GuardEngine::sessionHints(const QString& id, const SessionHints& hints) {
+    auto s = sessions_.find(id);
+    if (s == sessions_.end() || s->hints == hints)
+        return;
+    const SessionHints was = s->hints;
+    s->hints = hints;
+    const qint64 now = clock_.monotonicMs();
+    const bool away = hints.locked || !hints.active;
+    if (away && !(was.locked || !was.active))
+        s->awayAtMs = now;
+    else if (!away)
+        s->awayAtMs.reset();
+    if (!hints.idle) {
+        s->idleSinceMs.reset();
+    } else if (!was.idle || hints.idleSinceMs != was.idleSinceMs) {
+        // Never before it was told, nor before the period began when play runs: a hint gives
+        // at most a pause sooner.
+        qint64 since = std::min(now, hints.idleSinceMs.value_or(now));
+        if (const UserAccount* a = accounts_.value(s->user); a && a->playing() && s->idleSinceMs)
+            since = std::max(since, *s->idleSinceMs);
+        s->idleSinceMs = since;
+    }
+    if (sessionEnding(id) && hints.locked != was.locked &&
+        !sessionEnd_->lockedHint(id, hints.locked)) {
+        endComputer(false);
+        return;
+    }
+    checkDeadlines();
+}
+
+std::optional<qint64> GuardEngine::awayDueMs(const QString& user) const {
+    const UserAccount* a = accounts_.value(user);
+    if (!a || !a->playing())
+        return std::nullopt;
+    const AtZero& atZero = a->weekInForce().atZero;
+    std::optional<qint64> due;
+    for (const Session& s : std::as_const(sessions_)) {
+        if (s.user != user || s.free)
+            continue;
+        std::optional<qint64> at;
+        if (atZero.pauseWhenLocked && s.awayAtMs)
+            at = s.awayAtMs;
+        if (atZero.pauseWhenIdleMinutes > 0 && s.idleSinceMs) {
+            const qint64 idle = *s.idleSinceMs + qint64(atZero.pauseWhenIdleMinutes) * 60 * 1000;
+            at = at ? std::min(*at, idle) : idle;
+        }
+        // One session still in use keeps the play going.
+        if (!at)
+            return std::nullopt;
+        due = due ? std::max(*due, *at) : *at;
+    }
+    return due;
+}
+
+void GuardEngine::endPlayOf(const QString& user, bool deadline) {
+    const EndAction action = endActionOf(user);
+    if (action == EndAction::PowerOff) {
+        endComputer(false);
+        return;
+    }
+    UserAccount* a = accounts_.value(user);
+    if (deadline && a) {
+        // The deadline's time at the computer without play counts as played: logging in and
+        // out again is not free time, and the next login has its whole deadline again.
+        const qint64 taken = a->takeUnplayed(kOffMs / 1000);
+        qCInfo(lcEngine).noquote()
+            << QStringLiteral("%1: %2 s of today's time taken for the time without play")
+                   .arg(user)
+                   .arg(taken);
+    }
+    carried_.remove(user);
+    endSessionsOf(user, action);
+}
+
+void GuardEngine::endSessionsOf(const QString& user, EndAction action) {
+    const UserAccount* a = accounts_.value(user);
+    const qint64 graceMs = a ? qint64(a->weekInForce().atZero.lockGraceMinutes) * 60 * 1000 : 0;
+    for (Session& s : sessions_) {
+        if (s.user != user || s.free || sessionEnding(s.id))
+            continue;
+        if (!sessionEnd_->begin(s.id, action, graceMs, s.hints.locked)) {
+            endComputer(false);
+            return;
+        }
+        updateDeadline(s);
+    }
 }
 
 void GuardEngine::free(const QString& id) {
@@ -283,10 +421,17 @@ std::optional<qint64> GuardEngine::nearestDue() const {
         if (due && (!nearest || *due < *nearest))
             nearest = due;
     };
-    for (const Session& s : std::as_const(sessions_))
+    QSet<QString> users;
+    for (const Session& s : std::as_const(sessions_)) {
         take(s.dueMs);
+        users.insert(s.user);
+    }
     for (const UserAccount* a : std::as_const(accounts_))
         take(a->endMs());
+    for (const QString& user : std::as_const(users))
+        take(awayDueMs(user));
+    if (sessionEnd_)
+        take(sessionEnd_->nextDueMs());
     return nearest;
 }
 
@@ -294,15 +439,31 @@ void GuardEngine::checkDeadlines() {
     if (ending_)
         return;
     const qint64 now = clock_.monotonicMs();
-    for (const Session& s : std::as_const(sessions_)) {
-        if (s.dueMs && now >= *s.dueMs) {
-            if (owner_ == Owner::Service)
-                qCInfo(lcEngine).noquote()
-                    << QStringLiteral("session %1 of %2: nobody started play in time")
-                           .arg(s.id, s.user);
-            endComputer(false);
+    const QStringList ids = sessions_.keys();
+    for (const QString& id : ids) {
+        const auto s = sessions_.constFind(id);
+        if (s == sessions_.constEnd() || !s->dueMs || now < *s->dueMs)
+            continue;
+        if (owner_ == Owner::Service)
+            qCInfo(lcEngine).noquote()
+                << QStringLiteral("session %1 of %2: nobody started play in time").arg(id, s->user);
+        endPlayOf(s->user, true);
+        if (ending_)
             return;
+    }
+    QSet<QString> users;
+    for (const Session& s : std::as_const(sessions_))
+        users.insert(s.user);
+    for (const QString& user : std::as_const(users)) {
+        if (const auto away = awayDueMs(user); away && now >= *away) {
+            qCInfo(lcEngine).noquote()
+                << QStringLiteral("%1 is away from every session: play paused").arg(user);
+            pauseUser(user, PlayRecord::End::Away);
         }
+    }
+    if (sessionEnd_ && !sessionEnd_->stepDue()) {
+        endComputer(false);
+        return;
     }
     for (UserAccount* a : std::as_const(accounts_)) {
         if (const auto end = a->endMs(); end && now >= *end) {
@@ -353,6 +514,16 @@ std::optional<qint64> GuardEngine::grant(const QString& user, qint64 seconds) {
     if (owner_ == Owner::Service)
         qCInfo(lcEngine).noquote()
             << QStringLiteral("%1: %2 s granted, %3 s left").arg(user).arg(seconds).arg(left);
+    // A session locked for its end stays: once unlocked, play may start again.
+    if (left > 0 && sessionEnd_) {
+        for (Session& s : sessions_) {
+            if (s.user == user && sessionEnd_->cancel(s.id)) {
+                s.leftMs = kOffMs;
+                s.dueMs.reset();
+                updateDeadline(s);
+            }
+        }
+    }
     Q_EMIT changed();
     Q_EMIT deadlinesChanged();
     return left;

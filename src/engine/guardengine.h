@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playrecord.h"
+#include "sessionending.h"
 #include "sessionstate.h"
 #include "timerules/clock.h"
 #include "timerules/playaccount.h"
@@ -11,11 +13,23 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace morvaline::engine {
 
 class UserAccount;
+
+// What the system says of a session now. Its owner can set each of them, so they may only
+// ever pause play.
+struct SessionHints {
+    bool locked = false;
+    bool active = true;  // in front on its seat
+    bool idle = false;
+    // Since when it is idle, on the monotonic clock; none: since it was told.
+    std::optional<qint64> idleSinceMs;
+    bool operator==(const SessionHints&) const = default;
+};
 
 // A login session to guard, as its owner found it.
 struct SessionLogin {
@@ -24,6 +38,7 @@ struct SessionLogin {
     QString user;
     // When it was opened, on the monotonic clock; none when nobody knows.
     std::optional<qint64> openedMs;
+    SessionHints hints;
 };
 
 // The rules in motion: the guarded users and their sessions, each user's account, the start
@@ -59,6 +74,18 @@ public:
 
     GuardEngine(const sys::Clock& clock, FolderOf folderOf, Owner owner, QObject* parent = nullptr);
     ~GuardEngine() override;
+
+    // How sessions are locked and ended where a parent chose that over the power-off; without
+    // it, every end of play powers the computer off.
+    void useSessionControl(sys::SessionControl* control);
+    // What happens at the end of the user's play: the week's choice, where it can be done.
+    EndAction endActionOf(const QString& user) const;
+    // The session is being locked or ended: when it is to be ended, on the monotonic clock.
+    std::optional<qint64> sessionEndsAtMs(const QString& id) const;
+    // The session's hints as the system has them now: locked, out of front or idle long enough
+    // pause a running period where the parent chose so (never start or resume one); an unlock
+    // of a session that is to end locks it again.
+    void sessionHints(const QString& id, const SessionHints& hints);
 
     // The folder of the user's files; empty when the user is not one to guard.
     QString folderOf(const QString& user) const { return folderOf_(user); }
@@ -163,6 +190,11 @@ private:
         QString id;
         uint uid = 0;
         QString user;
+        SessionHints hints;
+        // When it went away (locked, out of front) while play ran; none: it did not.
+        std::optional<qint64> awayAtMs;
+        // Since when it is idle as far as play goes: not before the period began.
+        std::optional<qint64> idleSinceMs;
         // The start deadline: what is left while it stands still, when it comes while it runs
         // (monotonic clock, so time asleep does not count).
         qint64 leftMs = kOffMs;
@@ -172,6 +204,17 @@ private:
     };
 
     qint64 leftMs(const Session& s) const;
+    // Time up, or nobody started play in time (`deadline`): the computer ends, or the user's
+    // sessions where the parent chose so.
+    void endPlayOf(const QString& user, bool deadline);
+    // The sessions of the user that are not free begin to end; a session that cannot be ended
+    // ends the computer.
+    void endSessionsOf(const QString& user, EndAction action);
+    // When every session of the user is away, while the user plays: play pauses then.
+    std::optional<qint64> awayDueMs(const QString& user) const;
+    // The user's running period ends, as by the child's own pause; what is left.
+    qint64 pauseUser(const QString& user, PlayRecord::End why);
+    bool sessionEnding(const QString& id) const { return sessionEnd_ && sessionEnd_->ending(id); }
     void updateDeadline(Session& s);
     void updateDeadlines(const QString& user);
     void scheduleDayLook();
@@ -185,6 +228,7 @@ private:
     // session goes on from there, until play starts or a parent frees a session.
     QHash<QString, qint64> carried_;
     bool ending_ = false;
+    std::unique_ptr<SessionEnding> sessionEnd_;
     QTimer dayTimer_;
     struct Asking {
         std::optional<Request> waiting;

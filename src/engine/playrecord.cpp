@@ -28,6 +28,10 @@ QString PlayRecord::endText(End end) {
             return QStringLiteral("freed");
         case End::ComputerEnded:
             return QStringLiteral("computer-ended");
+        case End::Away:
+            return QStringLiteral("away");
+        case End::NotStarted:
+            return QStringLiteral("not-started");
     }
     return QString();
 }

@@ -30,7 +30,18 @@ public:
     // Larger than kDays lines can be: a file beyond it is not read.
     static constexpr qint64 kFileLimit = 16 * 1024;
 
-    enum class End { Playing, Paused, TimeUp, SessionsEnded, Freed, ComputerEnded };
+    // Away: paused because the session was locked, out of front or idle; NotStarted: nobody
+    // started play in time, and the time at the computer was taken as played.
+    enum class End {
+        Playing,
+        Paused,
+        TimeUp,
+        SessionsEnded,
+        Freed,
+        ComputerEnded,
+        Away,
+        NotStarted
+    };
     static QString endText(End end);
 
     explicit PlayRecord(QString path = {}) : path_(std::move(path)) {}

@@ -43,13 +43,18 @@ struct SessionState {
     int answers = 0;
     bool answerYes = false;
     int answerMinutes = 0;
+    // What happens at the end of play; whether this session is being locked or ended, and in
+    // how long it is ended when told.
+    EndAction endAction = EndAction::PowerOff;
+    bool sessionEnding = false;
+    qint64 endsInMs = 0;
 
     bool operator==(const SessionState&) const = default;
 
     // What of it does not change while time passes: the moving counts left out.
     SessionState steady() const {
         SessionState s = *this;
-        s.offMs = s.remaining = s.remainingMs = 0;
+        s.offMs = s.remaining = s.remainingMs = s.endsInMs = 0;
         s.offSeconds = 0;
         s.allowed = false;
         s.remainingText.clear();

@@ -190,6 +190,22 @@ qint64 UserAccount::grant(qint64 seconds) {
     return remaining();
 }
 
+qint64 UserAccount::takeUnplayed(qint64 seconds) {
+    access();
+    const qint64 taken = std::clamp<qint64>(remaining(), 0, std::max<qint64>(0, seconds));
+    if (taken == 0)
+        return 0;
+    account_.grant(-taken, clock_.monotonicMs());
+    if (recording_) {
+        const QDate day = recordDay();
+        record_.addPlayed(day, taken, allowanceOf(day), PlayRecord::End::NotStarted);
+        if (!recordTimer_.isActive())
+            recordTimer_.start();
+    }
+    save();
+    return taken;
+}
+
 bool UserAccount::save() {
     account_.count(clock_.monotonicMs());
     if (store_.SaveSettings()) {

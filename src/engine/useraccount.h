@@ -58,6 +58,10 @@ public:
     // recorded as granted; gives what is left.
     qint64 grant(qint64 seconds);
 
+    // Up to `seconds` of today's time taken as played without a period (time at the computer
+    // nobody started play for), recorded so; gives how much was taken.
+    qint64 takeUnplayed(qint64 seconds);
+
     // Today's account set to `seconds` left, also in a running period (which then ends at that
     // much from now); saved. Not recorded as granted: the parent set the day anew.
     void setLeft(qint64 seconds);

@@ -31,7 +31,7 @@ const QString kWindowSession = QStringLiteral("window");
 
 const QString& LocalGuard::session() {
     if (!engine_.hasSession(kWindowSession))
-        engine_.addSession(engine::SessionLogin{kWindowSession, 0, QString(), std::nullopt});
+        engine_.addSession(engine::SessionLogin{kWindowSession, 0, QString(), std::nullopt, {}});
     return kWindowSession;
 }
 

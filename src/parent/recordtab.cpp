@@ -27,6 +27,8 @@ QString EndedText(const QString& ended) {
         {QStringLiteral("sessions-ended"), QStringLiteral("вышел из системы")},
         {QStringLiteral("freed"), QStringLiteral("отпущен")},
         {QStringLiteral("computer-ended"), QStringLiteral("компьютер выключен")},
+        {QStringLiteral("away"), QStringLiteral("отошёл")},
+        {QStringLiteral("not-started"), QStringLiteral("не нажал \"Старт\"")},
         {QStringLiteral("playing"), QStringLiteral("играет")}};
     return words.value(ended, ended);
 }

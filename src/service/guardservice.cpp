@@ -180,7 +180,7 @@ void GuardService::lookAtSessions(bool atStart) {
 bool GuardService::addSession(const LoginSession& login, bool atStart) {
     if (!login.personal() || passedOver_.contains(login.id) || engine_.hasSession(login.id))
         return false;
-    engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt};
+    engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt, {}};
     if (login.startedUs > 0)
         taken.openedMs = qint64(login.startedUs / 1000);
     if (engine_.addSession(taken, atStart))

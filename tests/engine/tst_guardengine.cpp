@@ -54,7 +54,7 @@ struct Rig {
     }
     bool login(const QString& id, std::optional<qint64> openedMs = std::nullopt,
                bool atStart = false) {
-        return engine.addSession(SessionLogin{id, 1000, user, openedMs}, atStart);
+        return engine.addSession(SessionLogin{id, 1000, user, openedMs, {}}, atStart);
     }
     int shown(const QString& id) { return engine.stateOf(id).offSeconds; }
 
@@ -288,7 +288,7 @@ void TestGuardEngine::onlyGuardedUsers() {
     // Somebody not guarded, or a session taken twice.
     Rig on(Owner::Service);
     QVERIFY(!on.engine.addSession(
-        SessionLogin{QStringLiteral("s9"), 1, QStringLiteral("other"), std::nullopt}));
+        SessionLogin{QStringLiteral("s9"), 1, QStringLiteral("other"), std::nullopt, {}}));
     QVERIFY(on.login(QStringLiteral("s1")));
     QVERIFY(!on.login(QStringLiteral("s1")));
 }
