@@ -77,6 +77,8 @@ void Fields(State& s, Visit&& visit) {
     visit("answers", s.answers);
     visit("answerYes", s.answerYes);
     visit("answerMinutes", s.answerMinutes);
+    visit("sessionEnding", s.sessionEnding);
+    visit("endsInMs", s.endsInMs);
 }
 
 QList<int> IntList(const QVariant& v) {
@@ -99,6 +101,8 @@ QVariantMap GuardState::toMap() const {
         map.insert(QStringLiteral("accountDay"), accountDay.toJulianDay());
     if (!week.empty())
         map.insert(QStringLiteral("week"), QVariant::fromValue(WeekNumbers(week)));
+    map.insert(QStringLiteral("endAction"), int(endAction));
+    map.insert(QStringLiteral("lockGrace"), week.atZero.lockGraceMinutes);
     return map;
 }
 
@@ -115,6 +119,15 @@ GuardState GuardState::fromMap(const QVariantMap& map) {
         day.typeId() == QMetaType::LongLong)
         s.accountDay = QDate::fromJulianDay(day.toLongLong());
     s.week = WeekOf(IntList(map.value(QStringLiteral("week"))));
+    // An end the window does not know is told as the power-off, whose warnings say the most.
+    const int end = map.value(QStringLiteral("endAction")).toInt();
+    s.endAction = end == int(EndAction::Logout) || end == int(EndAction::Lock)
+                      ? EndAction(end)
+                      : EndAction::PowerOff;
+    s.week.atZero.action = s.endAction;
+    if (const int grace = map.value(QStringLiteral("lockGrace")).toInt();
+        grace >= 1 && grace <= AtZero::kMostLockGraceMinutes)
+        s.week.atZero.lockGraceMinutes = grace;
     return s;
 }
 

@@ -29,6 +29,17 @@ public:
     void play(sys::Sound) override {}  // the window beeps with its notice
 };
 
+// What a session says of itself, for the engine.
+engine::SessionHints HintsOf(const LoginSession& login) {
+    engine::SessionHints hints;
+    hints.locked = login.locked;
+    hints.active = login.active;
+    hints.idle = login.idle;
+    if (login.idle && login.idleSinceUs > 0)
+        hints.idleSinceMs = qint64(login.idleSinceUs / 1000);
+    return hints;
+}
+
 // A user's folder in the service's own: only a plain name, and only once guarded.
 GuardEngine::FolderOf GuardedFolders(const QString& stateDir) {
     return [stateDir](const QString& user) -> QString {
@@ -64,6 +75,10 @@ GuardService::GuardService(QDBusConnection bus, QDBusConnection systemBus, QStri
     new Parent1Adaptor(&parent_);
     connect(&logind_, &sys::Logind::sessionNew, this,
             [this](const LoginSession& login) { addSession(login); });
+    connect(&logind_, &sys::Logind::sessionChanged, this,
+            [this](const LoginSession& login) { engine_.sessionHints(login.id, HintsOf(login)); });
+    // Where the parent chose lock or log-out at zero, logind locks and ends the sessions.
+    engine_.useSessionControl(&logind_);
     sessionLook_.setSingleShot(true);
     connect(&sessionLook_, &QTimer::timeout, this, [this] { lookAtSessions(); });
     connect(&logind_, &sys::Logind::sessionRemoved, this, [this](const QString& id) {
@@ -180,7 +195,7 @@ void GuardService::lookAtSessions(bool atStart) {
 bool GuardService::addSession(const LoginSession& login, bool atStart) {
     if (!login.personal() || passedOver_.contains(login.id) || engine_.hasSession(login.id))
         return false;
-    engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt, {}};
+    engine::SessionLogin taken{login.id, login.uid, login.user, std::nullopt, HintsOf(login)};
     if (login.startedUs > 0)
         taken.openedMs = qint64(login.startedUs / 1000);
     if (engine_.addSession(taken, atStart))

@@ -37,6 +37,9 @@ void Logind::follow() {
         bus_.connect(kService, kPath, kManager, QLatin1String(name), this,
                      SLOT(onManagerSignal(QDBusMessage)));
     }
+    // Every session's changes (no path: all of logind's objects; the session's own are kept).
+    bus_.connect(kService, QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("PropertiesChanged"), this, SLOT(onSessionChanged(QDBusMessage)));
 }
 
 bool Logind::session(const QDBusObjectPath& path, LoginSession* out, bool* gone) {
@@ -54,6 +57,10 @@ bool Logind::session(const QDBusObjectPath& path, LoginSession* out, bool* gone)
     out->user = props.value(QStringLiteral("Name")).toString();
     out->sessionClass = props.value(QStringLiteral("Class")).toString();
     out->startedUs = props.value(QStringLiteral("TimestampMonotonic")).toULongLong();
+    out->locked = props.value(QStringLiteral("LockedHint")).toBool();
+    out->active = props.value(QStringLiteral("Active"), true).toBool();
+    out->idle = props.value(QStringLiteral("IdleHint")).toBool();
+    out->idleSinceUs = props.value(QStringLiteral("IdleSinceHintMonotonic")).toULongLong();
     // User is a struct (uo): the uid and the user's object.
     const QDBusArgument user = props.value(QStringLiteral("User")).value<QDBusArgument>();
     uint uid = 0;
@@ -137,6 +144,49 @@ void Logind::onManagerSignal(const QDBusMessage& message) {
     } else if (message.member() == QLatin1String("PrepareForSleep") && !args.isEmpty()) {
         Q_EMIT prepareForSleep(args.at(0).toBool());
     }
+}
+
+void Logind::onSessionChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.isEmpty() || args.at(0).toString() != u"org.freedesktop.login1.Session")
+        return;
+    static const QStringList kHints = {QStringLiteral("LockedHint"), QStringLiteral("Active"),
+                                       QStringLiteral("IdleHint"),
+                                       QStringLiteral("IdleSinceHintMonotonic")};
+    const QVariantMap changed =
+        args.size() > 1 ? qdbus_cast<QVariantMap>(args.at(1)) : QVariantMap();
+    const QStringList invalidated = args.size() > 2 ? args.at(2).toStringList() : QStringList();
+    bool hints = false;
+    for (const QString& name : kHints)
+        hints = hints || changed.contains(name) || invalidated.contains(name);
+    if (!hints)
+        return;
+    // Asked again as a whole: the signal may carry only a part, and the path is no id.
+    LoginSession s;
+    if (session(QDBusObjectPath(message.path()), &s))
+        Q_EMIT sessionChanged(s);
+}
+
+bool Logind::askManager(const QString& method, const QVariantList& args) {
+    const QDBusMessage reply = call(kPath, kManager, method, args);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    qCWarning(lcSystem).noquote() << method << args.value(0).toString()
+                                  << "refused:" << reply.errorName() << reply.errorMessage();
+    return false;
+}
+
+bool Logind::lockSession(const QString& id) {
+    return askManager(QStringLiteral("LockSession"), {id});
+}
+
+bool Logind::terminateSession(const QString& id) {
+    return askManager(QStringLiteral("TerminateSession"), {id});
+}
+
+bool Logind::killSession(const QString& id) {
+    return askManager(QStringLiteral("KillSession"),
+                      {id, QStringLiteral("all"), QVariant::fromValue<qint32>(9)});
 }
 
 bool Logind::power(const QString& method, const QVariantList& args, QString* errorName) {

@@ -2,6 +2,7 @@
 
 #include "loginsession.h"
 #include "power.h"
+#include "timerules/sessioncontrol.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,7 +17,7 @@ namespace morvaline::sys {
 
 // systemd-logind on the given bus, the one client of it: its sessions, their coming and going,
 // sleep, and the power requests. Never asks anybody for a password (there is no one to ask).
-class Logind : public QObject, public Power {
+class Logind : public QObject, public Power, public SessionControl {
     Q_OBJECT
 
 public:
@@ -46,13 +47,22 @@ public:
     // PowerOff(false) where PowerOffWithFlags is.
     bool requestForcedShutdown() override;
 
+    // As root: logind's LockSession (a signal to the session's locker), TerminateSession, and
+    // KillSession of all its processes with SIGKILL.
+    bool lockSession(const QString& id) override;
+    bool terminateSession(const QString& id) override;
+    bool killSession(const QString& id) override;
+
 Q_SIGNALS:
     void sessionNew(const morvaline::sys::LoginSession& session);
     void sessionRemoved(const QString& id);
+    // A session's properties changed (its hints): the session as it stands now.
+    void sessionChanged(const morvaline::sys::LoginSession& session);
     void prepareForSleep(bool start);
 
 private Q_SLOTS:
     void onManagerSignal(const QDBusMessage& message);
+    void onSessionChanged(const QDBusMessage& message);
 
 private:
     // `gone`: the session ended before it was asked (not merely unanswered).
@@ -60,6 +70,7 @@ private:
     QDBusMessage call(const QString& path, const QString& interface, const QString& method,
                       const QVariantList& args, int timeoutMs = kAskTimeoutMs) const;
     bool power(const QString& method, const QVariantList& args, QString* errorName = nullptr);
+    bool askManager(const QString& method, const QVariantList& args);
 
     QDBusConnection bus_;
 };

@@ -15,6 +15,12 @@ struct LoginSession {
     QString sessionClass;
     // When logind opened it, on the monotonic clock (microseconds); 0 when it did not say.
     quint64 startedUs = 0;
+    // What the session says of itself (its owner may set each): locked, in front on its seat,
+    // idle and since when (monotonic microseconds, 0: not said).
+    bool locked = false;
+    bool active = true;
+    bool idle = false;
+    quint64 idleSinceUs = 0;
 
     bool personal() const { return sessionClass.isEmpty() || sessionClass == u"user"; }
 };

@@ -12,7 +12,12 @@ name), AddSessionOfClass(id, uid, name, class), RemoveSession(id), Unplace(uid, 
 Quiet(on) (sessions come and go without a signal, as when the bus refused them),
 SetPowerMode(mode), Sleep(start), Calls() -> the recorded requests, one text each (refused
 ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID", "Sleep" and
-"Resume" with the time of each, Now().
+"Resume" with the time of each, Now(), SetAnswer(id, answer) (how the session answers
+LockSession, TerminateSession and KillSession: "locks", "ignores" (no locker), "outlives" (its
+end, not the kill), "refuses" (everything)), SetHint(id, name, value) (LockedHint, Active,
+IdleHint: as the desktop in the session sets them), Hints(id) -> [locked, active, idle].
+LockSession, TerminateSession and KillSession are recorded as "LockSession ID" and so on; the
+session's owner (and only they, as logind checks) may call SetLockedHint and SetIdleHint.
 """
 import os
 import sys
@@ -58,10 +63,43 @@ class Session(dbus.service.Object):
             "Active": dbus.Boolean(True),
             "Class": dbus.String(cls),
         }
+        self.props["LockedHint"] = dbus.Boolean(False)
+        self.props["IdleHint"] = dbus.Boolean(False)
+        self.answer = "locks"
         # logind's time of the login, on the monotonic clock the service reads too; left out
         # when the service runs on a quickened clock of its own, where it would mean nothing.
         if not os.environ.get("STANDIN_NO_TIMESTAMPS"):
             self.props["TimestampMonotonic"] = dbus.UInt64(time.monotonic_ns() // 1000)
+
+    def set_hint(self, name, value):
+        self.props[name] = dbus.Boolean(value)
+        changed = {name: self.props[name]}
+        if name == "IdleHint" and not os.environ.get("STANDIN_NO_TIMESTAMPS"):
+            self.props["IdleSinceHintMonotonic"] = dbus.UInt64(time.monotonic_ns() // 1000)
+            changed["IdleSinceHintMonotonic"] = self.props["IdleSinceHintMonotonic"]
+        self.PropertiesChanged(SESSION, changed, [])
+
+    def owner_only(self, sender, conn):
+        uid = conn.get_unix_user(sender)
+        if uid != 0 and uid != int(self.props["User"][0]):
+            raise dbus.exceptions.DBusException("Access denied",
+                                                name="org.freedesktop.DBus.Error.AccessDenied")
+
+    @dbus.service.method(SESSION, in_signature="b", out_signature="",
+                         sender_keyword="sender", connection_keyword="conn")
+    def SetLockedHint(self, locked, sender=None, conn=None):
+        self.owner_only(sender, conn)
+        self.set_hint("LockedHint", bool(locked))
+
+    @dbus.service.method(SESSION, in_signature="b", out_signature="",
+                         sender_keyword="sender", connection_keyword="conn")
+    def SetIdleHint(self, idle, sender=None, conn=None):
+        self.owner_only(sender, conn)
+        self.set_hint("IdleHint", bool(idle))
+
+    @dbus.service.signal(PROPS, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
 
     @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
     def Get(self, interface, prop):
@@ -156,6 +194,37 @@ class Manager(dbus.service.Object):
     def Reboot(self, interactive):
         self.power("Reboot", False)
 
+    def session_asked(self, what, sid):
+        record(f"{what} {sid}")
+        if sid not in sessions:
+            raise dbus.exceptions.DBusException("no such session",
+                                                name="org.freedesktop.login1.NoSuchSession")
+        return sessions[sid]
+
+    @dbus.service.method(MANAGER, in_signature="s", out_signature="")
+    def LockSession(self, sid):
+        s = self.session_asked("LockSession", sid)
+        if s.answer != "ignores":
+            GLib.idle_add(lambda: s.set_hint("LockedHint", True) and False)
+
+    @dbus.service.method(MANAGER, in_signature="s", out_signature="")
+    def TerminateSession(self, sid):
+        s = self.session_asked("TerminateSession", sid)
+        if s.answer not in ("outlives", "refuses"):
+            GLib.idle_add(lambda: self.end(sid) and False)
+
+    @dbus.service.method(MANAGER, in_signature="ssi", out_signature="")
+    def KillSession(self, sid, who, signo):
+        s = self.session_asked(f"KillSession {who} {signo}", sid)
+        if s.answer != "refuses":
+            GLib.idle_add(lambda: self.end(sid) and False)
+
+    def end(self, sid):
+        s = sessions.pop(sid, None)
+        if s:
+            s.remove_from_connection()
+            self.SessionRemoved(sid, dbus.ObjectPath(s.path))
+
     @dbus.service.signal(MANAGER, signature="so")
     def SessionNew(self, sid, path):
         pass
@@ -216,6 +285,23 @@ class Control(dbus.service.Object):
     def Sleep(self, start):
         events.append(("Sleep" if start else "Resume", time.monotonic()))
         self.manager.PrepareForSleep(start)
+
+    @dbus.service.method("org.morvaline.Test", in_signature="ss", out_signature="")
+    def SetAnswer(self, sid, answer):
+        sessions[sid].answer = answer
+
+    @dbus.service.method("org.morvaline.Test", in_signature="ssb", out_signature="")
+    def SetHint(self, sid, name, value):
+        sessions[sid].set_hint(name, value)
+
+    @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
+    def Sessions(self):
+        return list(sessions)
+
+    @dbus.service.method("org.morvaline.Test", in_signature="s", out_signature="ab")
+    def Hints(self, sid):
+        p = sessions[sid].props
+        return [bool(p["LockedHint"]), bool(p["Active"]), bool(p["IdleHint"])]
 
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
     def Calls(self):
