@@ -87,6 +87,17 @@ public:
     virtual bool canAskForTime() const { return false; }
     virtual Ask askForTime(int /*minutes*/) { return Ask::Failed; }
 
+    // What happens at the end of play (time up, nobody started in time).
+    virtual EndAction endAction() const { return EndAction::PowerOff; }
+    // The session is being locked or ended for the end of play.
+    virtual bool sessionEnding() const { return false; }
+    // Play's end has come: the computer ends (true), or, where the parent chose to lock or end
+    // the session instead, the service does that and the windows wait as after a pause.
+    virtual bool endOfPlay(const std::function<void()>& unloadWindows) {
+        endComputer(false, unloadWindows);
+        return true;
+    }
+
 Q_SIGNALS:
     // Somebody set the clock: time for clockTick().
     void clockSet();
@@ -94,6 +105,8 @@ Q_SIGNALS:
     void clockNotice(const QString& text);
     // The parents answered the child's request for more time.
     void timeAnswered(bool yes, int minutes);
+    // The session is being locked and will be ended in `endsInMs`.
+    void sessionEndsIn(morvaline::EndAction action, qint64 endsInMs);
 };
 
 }  // namespace morvaline::guard

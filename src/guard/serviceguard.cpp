@@ -95,6 +95,14 @@ void ServiceGuard::take(const QVariantMap& map) {
                 Q_EMIT timeAnswered(yes, minutes);
             },
             Qt::QueuedConnection);
+    // The session began to be locked for its end: told once.
+    if (state_.sessionEnding && !before.sessionEnding && before.guarded)
+        QMetaObject::invokeMethod(
+            this,
+            [this, action = state_.endAction, ms = state_.endsInMs] {
+                Q_EMIT sessionEndsIn(action, ms);
+            },
+            Qt::QueuedConnection);
     stateAtMs_ = clock_.monotonicMs();
     account_ = DayAccount{state_.accountDay, state_.remaining};
     playing_ = state_.playing;
@@ -234,6 +242,17 @@ SettingsAnswer ServiceGuard::storePassword(const QString& password) {
     if (answer == SettingsAnswer::Stored)
         password_ = password;
     return answer;
+}
+
+bool ServiceGuard::endOfPlay(const std::function<void()>& unloadWindows) {
+    if (state_.endAction == EndAction::PowerOff) {
+        endComputer(false, unloadWindows);
+        return true;
+    }
+    // The service locks or ends this session itself; asking it for a power-off would end the
+    // whole computer, which the parent chose not to.
+    refresh();
+    return false;
 }
 
 void ServiceGuard::endComputer(bool restart, const std::function<void()>& unloadWindows) {

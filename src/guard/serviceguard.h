@@ -64,6 +64,9 @@ public:
     void clockTick(bool) override {}
     void endComputer(bool restart, const std::function<void()>& unloadWindows) override;
     bool canAskForTime() const override { return state_.guarded && !state_.free; }
+    EndAction endAction() const override { return state_.endAction; }
+    bool sessionEnding() const override { return state_.sessionEnding; }
+    bool endOfPlay(const std::function<void()>& unloadWindows) override;
     Ask askForTime(int minutes) override;
 
 private:

@@ -57,6 +57,16 @@ QList<LoginEntry> SessionLogin::ListSessions() {
                        QDBusObjectPath(kSessionPath)}};
 }
 
+QStringList SessionLogin::calls() const {
+    QMutexLocker lock(&mutex_);
+    return calls_;
+}
+
+void SessionLogin::note(const QString& call) {
+    QMutexLocker lock(&mutex_);
+    calls_.append(call);
+}
+
 QDBusObjectPath SessionLogin::GetSessionByPID(uint) {
     return QDBusObjectPath(kSessionPath);
 }
@@ -131,6 +141,11 @@ bool ServiceRig::answerRequest(bool yes) {
 
 void ServiceRig::look() {
     service_->lookAtUsers();
+    sync();
+}
+
+void ServiceRig::checkDeadlines() {
+    service_->engine().checkDeadlines();
     sync();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -42,13 +43,25 @@ class SessionLogin : public QObject {
 public:
     SessionLogin(QString user, uint uid) : user_(std::move(user)), uid_(uid) {}
 
+    // The lock and end requests it got, "LockSession c1" and so on; none of them is done.
+    QStringList calls() const;
+
 public Q_SLOTS:
     QList<morvaline::test::LoginEntry> ListSessions();
     QDBusObjectPath GetSessionByPID(uint pid);
+    void LockSession(const QString& id) { note(QStringLiteral("LockSession ") + id); }
+    void TerminateSession(const QString& id) { note(QStringLiteral("TerminateSession ") + id); }
+    void KillSession(const QString& id, const QString&, int) {
+        note(QStringLiteral("KillSession ") + id);
+    }
 
 private:
+    void note(const QString& call);
+
     QString user_;
     uint uid_;
+    mutable QMutex mutex_;
+    QStringList calls_;
 };
 
 class SessionObject : public QObject {
@@ -83,6 +96,10 @@ public:
     SettingsStore& store();
     // The service looks at its users again (as at midnight) and tells the windows.
     void look();
+    // The service acts on every deadline and end of play that has come by its clock.
+    void checkDeadlines();
+    // What logind was asked to do to the sessions.
+    QStringList sessionCalls() const { return login_->calls(); }
     // Returns once the service has handled what reached it before, and the windows have what
     // it sent them.
     void sync();

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/form1.h"
 #include "ui/playwindow/form3.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 
@@ -59,6 +60,10 @@ private Q_SLOTS:
     void askingTheParents();
     void xwaylandChosen_data();
     void xwaylandChosen();
+    // Where the parents chose to lock or end the session at zero (the service does it), the
+    // warnings say so, and the window waits instead of asking for the power-off.
+    void endOfPlayInItsWords_data();
+    void endOfPlayInItsWords();
 };
 
 // The child asks the parents for more time from a play notice or the status icon's menu, where
@@ -102,6 +107,74 @@ void TestWarnings::askingTheParents() {
     s.fx.rig->look();
     QCoreApplication::processEvents();
     QCOMPARE(s.fx.fake.notifier.log.size(), told);
+}
+
+void TestWarnings::endOfPlayInItsWords_data() {
+    QTest::addColumn<QByteArray>("week");
+    QTest::addColumn<QString>("three");
+    QTest::addColumn<QString>("ten");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("lockNotice");
+    const bool service = GuardFixture::withService();
+    // clang-format off
+    QTest::newRow("no week: the power-off") << QByteArray() << kWarnThreeMinutesBody << kWarnTenSecondsBody << QString() << QString();
+    QTest::newRow("power-off said") << QByteArray("at_zero = \"poweroff\"\n") << kWarnThreeMinutesBody << kWarnTenSecondsBody << QString() << QString();
+    // In its own process the guard can only switch the computer off.
+    if (!service) {
+        QTest::newRow("logout: only the power-off here") << QByteArray("at_zero = \"logout\"\n") << kWarnThreeMinutesBody << kWarnTenSecondsBody << QString() << QString();
+        return;
+    }
+    QTest::newRow("logout") << QByteArray("at_zero = \"logout\"\n")
+        << QStringLiteral("Через 3 минуты сеанс завершится. Сохрани игру!")
+        << QStringLiteral("Сейчас сеанс завершится.") << QStringLiteral("TerminateSession c1") << QString();
+    QTest::newRow("lock") << QByteArray("at_zero = \"lock\"\nlock_grace = 2\n")
+        << QStringLiteral("Через 3 минуты экран заблокируется. Сохрани игру!")
+        << QStringLiteral("Сейчас экран заблокируется.") << QStringLiteral("LockSession c1")
+        << QStringLiteral("Через 2 минуты сеанс завершится. Сохрани игру!");
+    // clang-format on
+}
+
+void TestWarnings::endOfPlayInItsWords() {
+    QFETCH(QByteArray, week);
+    QFETCH(QString, three);
+    QFETCH(QString, ten);
+    QFETCH(QString, call);
+    QFETCH(QString, lockNotice);
+    Started s(QStringLiteral("200"));
+    if (!week.isEmpty()) {
+        QFile file(s.fx.dir.filePath(QStringLiteral("week.toml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(week);
+        file.close();
+    }
+    if (s.fx.rig)
+        s.fx.rig->look();
+    s.form1.cmdStartStop_Click();
+    s.form3()->Timer1_Tick();
+    std::map<qint64, sys::Notice> at;
+    qsizetype seen = 0;
+    while (s.form3()->playing()) {
+        s.tick();
+        for (; seen < s.fx.fake.notifier.log.size(); ++seen)
+            at.emplace(s.left(), s.fx.fake.notifier.log[seen]);
+    }
+    QCOMPARE(at[180].summary, kWarnThreeMinutes);
+    QCOMPARE(at[180].body, three);
+    QCOMPARE(at[10].body, ten);
+    if (call.isEmpty()) {
+        QCOMPARE(s.fx.fake.power.calls, QStringList{QStringLiteral("shutdown")});
+        return;
+    }
+    // The service's own end of play: the session is locked or ended, never the computer.
+    s.fx.rig->checkDeadlines();
+    QTRY_COMPARE(s.fx.rig->sessionCalls(), QStringList{call});
+    QVERIFY(s.fx.fake.power.calls.isEmpty());
+    QVERIFY(!s.form3()->isVisible());
+    QVERIFY(s.form1.isVisible());
+    if (!lockNotice.isEmpty()) {
+        QTRY_COMPARE(s.shown()->body, lockNotice);
+        QCOMPARE(s.shown()->summary, QStringLiteral("Время вышло"));
+    }
 }
 
 void TestWarnings::playNotices() {

@@ -21,6 +21,9 @@ void GuardContext::wireAsking() {
                          [this] { askForTime(kAskFromNotice); });
     QObject::connect(rules.get(), &guard::GuardRules::timeAnswered, rules.get(),
                      [this](bool yes, int minutes) { warnings.answered(yes, minutes); });
+    warnings.speakOf([this] { return rules->endAction(); });
+    QObject::connect(rules.get(), &guard::GuardRules::sessionEndsIn, rules.get(),
+                     [this](EndAction action, qint64 ms) { warnings.sessionEnding(action, ms); });
 }
 
 void GuardContext::askForTime(int minutes) {

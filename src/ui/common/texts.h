@@ -66,6 +66,30 @@ inline const QString kDeadlineNear = QStringLiteral("Компьютер скор
 inline const QString kDeadlineNearBody = QStringLiteral(
     "Через минуту компьютер выключится, если никто не нажмёт \"Старт\" и не введёт пароль.");
 
+// The same warnings where the parents chose to end the session, or lock the screen, instead of
+// switching the computer off; and the lock's own notice.
+inline const QString kThreeMinutesLeftLogoutBody =
+    QStringLiteral("Через 3 минуты сеанс завершится. Сохрани игру!");
+inline const QString kOneMinuteLeftLogoutBody =
+    QStringLiteral("Через минуту сеанс завершится. Скорее сохрани игру!");
+inline const QString kTenSecondsLeftLogoutBody = QStringLiteral("Сейчас сеанс завершится.");
+inline const QString kDeadlineNearLogout = QStringLiteral("Сеанс скоро завершится");
+inline const QString kDeadlineNearLogoutBody = QStringLiteral(
+    "Через минуту сеанс завершится, если никто не нажмёт \"Старт\" и не введёт пароль.");
+inline const QString kThreeMinutesLeftLockBody =
+    QStringLiteral("Через 3 минуты экран заблокируется. Сохрани игру!");
+inline const QString kOneMinuteLeftLockBody =
+    QStringLiteral("Через минуту экран заблокируется. Скорее сохрани игру!");
+inline const QString kTenSecondsLeftLockBody = QStringLiteral("Сейчас экран заблокируется.");
+inline const QString kDeadlineNearLock = QStringLiteral("Экран скоро заблокируется");
+inline const QString kDeadlineNearLockBody = QStringLiteral(
+    "Через минуту экран заблокируется, если никто не нажмёт \"Старт\" и не введёт пароль.");
+inline const QString kLockedTimeUp = QStringLiteral("Время вышло");
+// %1: "5 минут", "1 минуту", "2 минуты".
+inline const QString kLockedTimeUpBody = QStringLiteral("Через %1 сеанс завершится. Сохрани игру!");
+inline const QString kMinuteForms[3] = {QStringLiteral("минуту"), QStringLiteral("минуты"),
+                                        QStringLiteral("минут")};
+
 // Asking the parents for more time (the protected install): the action on the play notices and
 // the status icon's menu, and what comes of it.
 inline const QString kAskForTime = QStringLiteral("Попросить ещё времени");

@@ -18,12 +18,53 @@ struct Moment {
     bool critical;
 };
 
-const std::array<Moment, 3> kPlayMoments = {{
-    {10, texts::kTenSecondsLeft, texts::kTenSecondsLeftBody, true},
-    {60, texts::kOneMinuteLeft, texts::kOneMinuteLeftBody, true},
-    {180, texts::kThreeMinutesLeft, texts::kThreeMinutesLeftBody, false},
-}};
-const Moment kDeadlineMoment{60, texts::kDeadlineNear, texts::kDeadlineNearBody, true};
+// The moments in the words of one end of play.
+struct Voice {
+    std::array<Moment, 3> play;
+    Moment deadline;
+};
+
+const Voice kPowerOffVoice{{{
+                               {10, texts::kTenSecondsLeft, texts::kTenSecondsLeftBody, true},
+                               {60, texts::kOneMinuteLeft, texts::kOneMinuteLeftBody, true},
+                               {180, texts::kThreeMinutesLeft, texts::kThreeMinutesLeftBody, false},
+                           }},
+                           {60, texts::kDeadlineNear, texts::kDeadlineNearBody, true}};
+const Voice kLogoutVoice{
+    {{
+        {10, texts::kTenSecondsLeft, texts::kTenSecondsLeftLogoutBody, true},
+        {60, texts::kOneMinuteLeft, texts::kOneMinuteLeftLogoutBody, true},
+        {180, texts::kThreeMinutesLeft, texts::kThreeMinutesLeftLogoutBody, false},
+    }},
+    {60, texts::kDeadlineNearLogout, texts::kDeadlineNearLogoutBody, true}};
+const Voice kLockVoice{{{
+                           {10, texts::kTenSecondsLeft, texts::kTenSecondsLeftLockBody, true},
+                           {60, texts::kOneMinuteLeft, texts::kOneMinuteLeftLockBody, true},
+                           {180, texts::kThreeMinutesLeft, texts::kThreeMinutesLeftLockBody, false},
+                       }},
+                       {60, texts::kDeadlineNearLock, texts::kDeadlineNearLockBody, true}};
+
+const Voice& VoiceOf(EndAction action) {
+    switch (action) {
+        case EndAction::Logout:
+            return kLogoutVoice;
+        case EndAction::Lock:
+            return kLockVoice;
+        case EndAction::PowerOff:
+            break;
+    }
+    return kPowerOffVoice;
+}
+
+// "1 минуту", "3 минуты", "5 минут", "21 минуту".
+QString MinutesText(qint64 minutes) {
+    const qint64 tens = minutes % 100;
+    const qint64 ones = minutes % 10;
+    const int form = ones == 1 && tens != 11                              ? 0
+                     : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? 1
+                                                                          : 2;
+    return QStringLiteral("%1 %2").arg(minutes).arg(texts::kMinuteForms[form]);
+}
 
 // The most urgent moment passed between two ticks, if any.
 const Moment* Passed(qint64 before, qint64 now, const Moment* first, const Moment* last) {
@@ -93,8 +134,21 @@ void Warnings::answered(bool yes, int minutes) {
                              QStringLiteral("dialog-warning")));
 }
 
+void Warnings::speakOf(std::function<EndAction()> endAction) {
+    endAction_ = std::move(endAction);
+}
+
+void Warnings::sessionEnding(EndAction action, qint64 endsInMs) {
+    if (action != EndAction::Lock)
+        return;  // the session ends at once: nothing to read
+    const qint64 minutes = std::max<qint64>(1, (endsInMs + 59'999) / 60'000);
+    notifier_.show(Plain(texts::kLockedTimeUp, texts::kLockedTimeUpBody.arg(MinutesText(minutes)),
+                         true, QStringLiteral("dialog-warning")));
+}
+
 void Warnings::playLeft(qint64 seconds) {
-    if (const Moment* m = Passed(lastPlay_, seconds, kPlayMoments.begin(), kPlayMoments.end())) {
+    const auto& moments = VoiceOf(endAction_ ? endAction_() : EndAction::PowerOff).play;
+    if (const Moment* m = Passed(lastPlay_, seconds, moments.begin(), moments.end())) {
         sys::Notice notice = NoticeOf(*m);
         if (canAsk_ && canAsk_()) {
             notice.actions = {{QLatin1String(kAskAction), texts::kAskForTime}};
@@ -106,8 +160,9 @@ void Warnings::playLeft(qint64 seconds) {
 }
 
 void Warnings::deadlineLeft(qint64 seconds) {
-    if (Passed(lastDeadline_, seconds, &kDeadlineMoment, &kDeadlineMoment + 1)) {
-        notifier_.show(NoticeOf(kDeadlineMoment));
+    const Moment& moment = VoiceOf(endAction_ ? endAction_() : EndAction::PowerOff).deadline;
+    if (Passed(lastDeadline_, seconds, &moment, &moment + 1)) {
+        notifier_.show(NoticeOf(moment));
         shown_ = true;
     }
     lastDeadline_ = seconds;

@@ -26,6 +26,11 @@ public:
     void asked(guard::GuardRules::Ask outcome, int minutes);
     void answered(bool yes, int minutes);
 
+    // The end of play the warnings speak of (the power-off when not told).
+    void speakOf(std::function<EndAction()> endAction);
+    // The session is being locked and ends in `endsInMs`: said once.
+    void sessionEnding(EndAction action, qint64 endsInMs);
+
     void playLeft(qint64 seconds);
     void deadlineLeft(qint64 seconds);
     // Play paused or started, the deadline stopped: the notice goes, counting starts afresh.
@@ -35,6 +40,7 @@ private:
     sys::Notifier& notifier_;
     std::function<bool()> canAsk_;
     std::function<void()> ask_;
+    std::function<EndAction()> endAction_;
     // What the last tick said; -1 before the first of a period.
     qint64 lastPlay_ = -1;
     qint64 lastDeadline_ = -1;

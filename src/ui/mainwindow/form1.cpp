@@ -245,13 +245,21 @@ void Form1::enterPlay() {
 }
 
 void Form1::OffTick() {
+    if (waitingForEnd_) {
+        // The service is ending this session; time the parents give meanwhile starts the
+        // deadline again.
+        offSeconds_ = std::max(0, rules_.deadlineStart());
+        if (!rules_.sessionEnding() && offSeconds_ > 0)
+            waitingForEnd_ = false;
+        return;
+    }
     if (offSeconds_ > 0) {
         offSeconds_ = rules_.deadlineAfterTick(offSeconds_);
         ctx_.warnings.deadlineLeft(offSeconds_);
         return;
     }
     tmrOff.stop();
-    ShutDownComputer();
+    EndOfPlay();
 }
 
 void Form1::ShowTimeTick() {
@@ -307,6 +315,26 @@ void Form1::ResumeWaiting() {
 void Form1::ShutDownComputer() {
     rules_.endComputer(false, [this] { UnloadWindows(); });
     ctx_.endProgram(0);
+}
+
+void Form1::PlayEnded() {
+    EndOfPlay();
+}
+
+void Form1::EndOfPlay() {
+    if (rules_.endOfPlay([this] { UnloadWindows(); })) {
+        ctx_.endProgram(0);
+        return;
+    }
+    // The session is locked or ended instead of the computer: the window waits, as after a
+    // pause, for the end or for time the parents give.
+    waitingForEnd_ = true;
+    offSeconds_ = std::max(0, rules_.deadlineStart());
+    if (form3_ && form3_->isVisible())
+        form3_->Stop();
+    if (!isVisible())
+        show();
+    tmrOff.start();
 }
 
 void Form1::RestartComputer() {

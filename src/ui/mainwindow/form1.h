@@ -77,6 +77,7 @@ public:
     bool MainWindowVisible() const override;
     void ResumeWaiting() override;
     void ShutDownComputer() override;
+    void PlayEnded() override;
     void RestartComputer();
 
     // SettingsHost
@@ -92,6 +93,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Time up or nobody started in time.
+    void EndOfPlay();
+    // The end of play came and the service ends the session, not the computer.
+    bool waitingForEnd_ = false;
     void buildControls();
     void nameParts();
     void UnloadWindows();

@@ -51,7 +51,7 @@ void Form3::Timer1_Tick() {
     if (left <= 0) {
         ctx_.platform.beeper.beep();
         Timer1.stop();
-        host_.ShutDownComputer();
+        host_.PlayEnded();
     }
     const QString caption = RemainingCaption(left);
     if (caption != windowTitle())
@@ -136,6 +136,12 @@ void Form3::Pause() {
                 hide();
         },
         Qt::QueuedConnection);
+}
+
+void Form3::Stop() {
+    Timer1.stop();
+    hideStatusIcon();
+    hide();
 }
 
 void Form3::Unload() {

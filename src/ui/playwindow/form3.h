@@ -33,6 +33,8 @@ public:
     void SavePlayTime();
     // Hides the window and stops its countdown for good.
     void Unload();
+    // The countdown ends and the window goes, the period already over (no pause is told).
+    void Stop();
 
     bool playing() const { return Timer1.isActive(); }
     // The play period's icon in the desktop's status area, while play runs.

@@ -10,6 +10,8 @@ public:
     // A pause: the main window back, its forced-shutdown countdown running again.
     virtual void ResumeWaiting() = 0;
     virtual void ShutDownComputer() = 0;
+    // The play time is used up.
+    virtual void PlayEnded() = 0;
 };
 
 }  // namespace morvaline::ui
