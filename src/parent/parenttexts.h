@@ -38,7 +38,6 @@ inline const QString kGrant15 = QStringLiteral("+15 мин.");
 inline const QString kGrant30 = QStringLiteral("+30 мин.");
 inline const QString kGrant60 = QStringLiteral("+1 час");
 inline const QString kGrantChosen = QStringLiteral("Добавить");
-inline const QString kMinutesSuffix = QStringLiteral(" мин.");
 inline const QString kFree = QStringLiteral("Выпустить из-под охраны до конца сеанса");
 inline const QString kGranted = QStringLiteral("Добавлено %1 мин. Осталось %2.");
 inline const QString kFreed = QStringLiteral("Сеансов отпущено: %1.");
@@ -54,6 +53,18 @@ inline const QString kWeekHint = QStringLiteral(
     "День без отметки \"свой день\" идёт по общим настройкам (ниже). Время вводится так: 07.01 "
     "или 21.35. Нули пропускать нельзя.");
 inline const QString kSendWeek = QStringLiteral("Запомнить неделю");
+// The end of play and the pauses, sent with the week.
+inline const QString kAtZeroBox = QStringLiteral("Когда время кончилось (запоминается с неделей)");
+inline const QString kAtZero = QStringLiteral("Что делать:");
+inline const QString kAtZeroPowerOff = QStringLiteral("выключить компьютер");
+inline const QString kAtZeroLogout = QStringLiteral("завершить сеанс ребёнка");
+inline const QString kAtZeroLock = QStringLiteral("заблокировать экран, потом завершить сеанс");
+inline const QString kLockGrace = QStringLiteral("Завершить сеанс через");
+inline const QString kMinutesSuffix = QStringLiteral(" мин.");
+inline const QString kPauseWhenLocked =
+    QStringLiteral("Пауза, когда экран ребёнка заблокирован или на экране другой сеанс");
+inline const QString kPauseWhenIdle = QStringLiteral("Пауза, когда ребёнок ничего не делает");
+inline const QString kNever = QStringLiteral("никогда");
 inline const QString kDayBox = QStringLiteral("Общие настройки (каждый день без своего правила)");
 inline const QString kSendDay = QStringLiteral("Запомнить настройки");
 inline const QString kPasswordBox = QStringLiteral("Пароль ребёнка для окна Morvaline");

@@ -10,12 +10,14 @@
 #include "ui/settingsdialog/dialogtexts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDBusMessage>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace morvaline::parent {
@@ -86,6 +88,36 @@ WeekTab::WeekTab(ParentLink& link, QWidget* parent) : QWidget(parent), link_(lin
     connect(sendWeek, &QPushButton::clicked, this, &WeekTab::sendWeek);
     grid->addWidget(sendWeek, 8, 7);
     layout->addWidget(weekBox);
+
+    auto* atZeroBox = new QGroupBox(texts::kAtZeroBox, this);
+    auto* atZeroGrid = new QGridLayout(atZeroBox);
+    atZero_ = new QComboBox(atZeroBox);
+    atZero_->setObjectName(QStringLiteral("atZero"));
+    // In the order of EndAction.
+    atZero_->addItems({texts::kAtZeroPowerOff, texts::kAtZeroLogout, texts::kAtZeroLock});
+    atZeroGrid->addWidget(new QLabel(texts::kAtZero, atZeroBox), 0, 0);
+    atZeroGrid->addWidget(atZero_, 0, 1);
+    lockGrace_ = new QSpinBox(atZeroBox);
+    lockGrace_->setObjectName(QStringLiteral("lockGrace"));
+    lockGrace_->setRange(1, AtZero::kMostLockGraceMinutes);
+    lockGrace_->setSuffix(texts::kMinutesSuffix);
+    atZeroGrid->addWidget(new QLabel(texts::kLockGrace, atZeroBox), 0, 2);
+    atZeroGrid->addWidget(lockGrace_, 0, 3);
+    connect(atZero_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { lockGrace_->setEnabled(index == int(EndAction::Lock)); });
+    pauseWhenLocked_ = new QCheckBox(texts::kPauseWhenLocked, atZeroBox);
+    pauseWhenLocked_->setObjectName(QStringLiteral("pauseWhenLocked"));
+    atZeroGrid->addWidget(pauseWhenLocked_, 1, 0, 1, 4);
+    pauseWhenIdle_ = new QSpinBox(atZeroBox);
+    pauseWhenIdle_->setObjectName(QStringLiteral("pauseWhenIdle"));
+    pauseWhenIdle_->setRange(0, AtZero::kMostIdleMinutes);
+    pauseWhenIdle_->setSuffix(texts::kMinutesSuffix);
+    pauseWhenIdle_->setSpecialValueText(texts::kNever);
+    atZeroGrid->addWidget(new QLabel(texts::kPauseWhenIdle, atZeroBox), 2, 0, 1, 2);
+    atZeroGrid->addWidget(pauseWhenIdle_, 2, 2);
+    atZeroGrid->setColumnStretch(4, 1);
+    showAtZero(AtZero());
+    layout->addWidget(atZeroBox);
 
     auto* lower = new QHBoxLayout;
     auto* dayBox = new QGroupBox(texts::kDayBox, this);
@@ -170,10 +202,23 @@ void WeekTab::showUser(const QVariantMap& details) {
         }
         enableRow(row);
     }
+    showAtZero(week.atZero);
+}
+
+void WeekTab::showAtZero(const AtZero& atZero) {
+    atZero_->setCurrentIndex(int(atZero.action));
+    lockGrace_->setValue(atZero.lockGraceMinutes);
+    lockGrace_->setEnabled(atZero.action == EndAction::Lock);
+    pauseWhenLocked_->setChecked(atZero.pauseWhenLocked);
+    pauseWhenIdle_->setValue(atZero.pauseWhenIdleMinutes);
 }
 
 std::variant<WeekRules, QString> WeekTab::week() const {
     WeekRules week;
+    week.atZero.action = EndAction(std::clamp(atZero_->currentIndex(), 0, int(EndAction::Lock)));
+    week.atZero.lockGraceMinutes = lockGrace_->value();
+    week.atZero.pauseWhenLocked = pauseWhenLocked_->isChecked();
+    week.atZero.pauseWhenIdleMinutes = pauseWhenIdle_->value();
     for (std::size_t d = 0; d < days_.size(); ++d) {
         const DayRow& row = days_.at(d);
         if (!row.own->isChecked())
@@ -220,7 +265,7 @@ void WeekTab::sendWeek() {
     const WeekRules& rules = std::get<WeekRules>(checked);
     const QString text = QString::fromLatin1(EncodeWeek(rules));
     link_.change(QStringLiteral("SetWeek"), {child_, text},
-                 [this, removed = rules.empty()](const QDBusMessage&) {
+                 [this, removed = rules == WeekRules()](const QDBusMessage&) {
                      Q_EMIT said(removed ? texts::kWeekRemoved : texts::kWeekStored, false);
                      Q_EMIT changed();
                  });

@@ -13,6 +13,8 @@
 #include <variant>
 
 class QCheckBox;
+class QComboBox;
+class QSpinBox;
 
 namespace morvaline::ui {
 class ClockLineEdit;
@@ -54,6 +56,7 @@ private:
     void sendDay();
     void sendPassword();
     void enableRow(const DayRow& row);
+    void showAtZero(const AtZero& atZero);
 
     ParentLink& link_;
     QString child_;
@@ -63,6 +66,10 @@ private:
     ui::ClockLineEdit* dayDuration_;
     QCheckBox* clockLock_;
     QCheckBox* resetToday_;
+    QComboBox* atZero_;
+    QSpinBox* lockGrace_;
+    QCheckBox* pauseWhenLocked_;
+    QSpinBox* pauseWhenIdle_;
     // Made with the box it stands in.
     std::optional<PasswordPair> password_;
 };

@@ -154,6 +154,13 @@ class ParentWindow(RigCase):
             self.assertEqual(f.read(), '[sat]\nduration = "02.30"\n'
                                        'intervals = ["09.00-12.00", "15.30-19.00"]\n'
                                        '\n[sun]\nduration = "00.00"\n')
+        self.step("atZeroSent")
+        with open(week) as f:
+            self.assertEqual(f.read(), 'at_zero = "lock"\nlock_grace = 3\n'
+                                       'pause_when_locked = true\npause_when_idle = 10\n'
+                                       '\n[sat]\nduration = "02.30"\n'
+                                       'intervals = ["09.00-12.00", "15.30-19.00"]\n'
+                                       '\n[sun]\nduration = "00.00"\n')
 
     def test_a_week_file_the_service_refuses_is_shown(self):
         rig = self.open()

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void weekChecked_data();
     void weekChecked();
     void weekSent();
+    // The end of play and the pauses go with the week, and the days stay as they were.
+    void atZeroSent();
     // A week file the service refuses is shown as refused.
     void weekFaultShown();
     // The common day with the settings dialog's own refusals, and the password.
@@ -305,6 +307,33 @@ void TestParentWindow::weekSent() {
     QVERIFY(again.part<QCheckBox>(QStringLiteral("ownDay7"))->isChecked());
     QVERIFY(!again.part<QCheckBox>(QStringLiteral("ownDay1"))->isChecked());
     QCOMPARE(again.part<QLineEdit>(QStringLiteral("from6_3"))->text(), QString());
+}
+
+void TestParentWindow::atZeroSent() {
+    OpenWindow w;
+    QTRY_VERIFY2_WITH_TIMEOUT(w.showsChild(), qPrintable(w.message->text()), kLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.part<QCheckBox>(QStringLiteral("ownDay6"))->isChecked(), kLimitMs);
+    auto* atZero = w.part<QComboBox>(QStringLiteral("atZero"));
+    auto* grace = w.part<QSpinBox>(QStringLiteral("lockGrace"));
+    QCOMPARE(atZero->currentIndex(), 0);
+    QCOMPARE(atZero->currentText(), QStringLiteral("выключить компьютер"));
+    QVERIFY(!grace->isEnabled());
+    atZero->setCurrentIndex(2);
+    QVERIFY(grace->isEnabled());
+    grace->setValue(3);
+    w.part<QCheckBox>(QStringLiteral("pauseWhenLocked"))->setChecked(true);
+    w.part<QSpinBox>(QStringLiteral("pauseWhenIdle"))->setValue(10);
+    w.click(QStringLiteral("sendWeek"));
+    QCOMPARE(w.said(), texts::kWeekStored);
+    OpenWindow again;
+    QTRY_COMPARE_WITH_TIMEOUT(again.part<QComboBox>(QStringLiteral("atZero"))->currentIndex(), 2,
+                              kLimitMs);
+    QCOMPARE(again.part<QSpinBox>(QStringLiteral("lockGrace"))->value(), 3);
+    QVERIFY(again.part<QSpinBox>(QStringLiteral("lockGrace"))->isEnabled());
+    QVERIFY(again.part<QCheckBox>(QStringLiteral("pauseWhenLocked"))->isChecked());
+    QCOMPARE(again.part<QSpinBox>(QStringLiteral("pauseWhenIdle"))->text(),
+             QStringLiteral("10 мин."));
+    QVERIFY(again.part<QCheckBox>(QStringLiteral("ownDay6"))->isChecked());
 }
 
 void TestParentWindow::weekFaultShown() {
