@@ -86,7 +86,7 @@ class Shell:
 
 
 class BootedDebian(unittest.TestCase):
-    """One machine, booted six times; each step needs the ones before it."""
+    """One machine, booted seven times; each step needs the ones before it."""
 
     failed = False
 
@@ -476,6 +476,102 @@ class BootedDebian(unittest.TestCase):
                           after=a)
         shot = self.machine.screenshot("parent-record")
         print(f"parent's window: the week stored, the record shown; {shot}", flush=True)
+        self.power_off(parent)
+
+    def test_7_at_zero_log_out_and_lock(self):
+        """The parent chooses the end of play: the child's openbox session is ended when its
+        time is up (no screen locker there: logout), the parent's session and the machine stay,
+        and a new login with nothing left is ended at once; then the child's GNOME session is
+        locked by GNOME's own screen shield, locked again when unlocked, and ended after the
+        grace."""
+        self.boot()
+        parent = Shell(self.machine, 1, PARENT)
+        p0, parent_session = self.new_session(PARENT)
+        keep = [(POLKIT_PROMPT, image.USERS[PARENT])]
+
+        def choose(week):
+            # A minute of play now, and the end of play in the week file.
+            rc, out = parent.run(f"morvalinectl set {CHILD} --from 00.00 --to 23.59 "
+                                 "--duration 00.01 --reset-today", keep)
+            self.assertEqual(rc, 0, out)
+            rc, out = parent.run(f"printf '{week}' | morvalinectl week {CHILD} -", keep)
+            self.assertEqual(rc, 0, out)
+
+        def login(after, session=None):
+            rc, out = parent.sudo(
+                "sh -c 'sed -i s/autologin-user=parent/autologin-user=child/ "
+                "/etc/lightdm/lightdm.conf.d/*.conf && sed -i /autologin-session=/d "
+                "/etc/lightdm/lightdm.conf && " +
+                (f"printf \"[Seat:*]\\nautologin-session={session}\\n\" >> "
+                 "/etc/lightdm/lightdm.conf && " if session else "") +
+                "touch /var/tmp/morvaline-child-plays && systemctl start lightdm'")
+            self.assertEqual(rc, 0, out)
+            g0, s = self.new_session(CHILD, after=after)
+            self.guarded(s, after=g0)
+            self.journal.wait(r"child-tries\[\d+\]: pressed start", after=g0)
+            return g0, s
+
+        def session_ended(s, after):
+            t, _ = self.journal.wait(rf"Removed session {s}\.", after=after)
+            return t
+
+        def still_on(after):
+            self.assertEqual(self.journal.lines(r"morvalined\[\d+\]: .*powering off"), [],
+                             "the machine was powered off")
+            rc, out = parent.run("loginctl list-sessions --no-legend")
+            self.assertIn(parent_session, out, "the parent's session did not stay")
+
+        # Log-out, in openbox.
+        choose(r'at_zero = \"logout\"\n')
+        g0, first = login(p0)
+        ended, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {first}: ended", after=g0)
+        gone = session_ended(first, g0)
+        self.assertEqual(self.journal.lines(rf"morvalined\[\d+\]: .*session {first}: .*lock"),
+                         [], "a session ended by log-out was locked")
+        # lightdm logs the child in again at once: with nothing left, that session ends too.
+        t, again = self.new_session(CHILD, after=gone)
+        self.journal.wait(rf"morvalined\[\d+\]: .*session {again} of {CHILD}: nothing is left "
+                          "today", after=t)
+        again_gone = session_ended(again, t)
+        self.assertLessEqual(again_gone - t, 15, "a login with nothing left was not ended soon")
+        rc, out = parent.sudo("systemctl stop lightdm")
+        still_on(g0)
+        print(f"logout: the child's openbox session ended {ended - g0:.1f} s after its login, "
+              f"a new login with nothing left {again_gone - t:.1f} s after it came; the parent's "
+              f"session and the machine stayed", flush=True)
+
+        # Lock, in GNOME: its own shield locks the screen.
+        choose(r'at_zero = \"lock\"\nlock_grace = 1\n')
+        l0, session = login(again_gone, "gnome-xorg")
+        locked, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: locked, to "
+                                      "be ended in 60 s", after=l0)
+
+        def locked_hint(expected):
+            rc, out = parent.run(f"for i in $(seq 30); do loginctl show-session {session} -p "
+                                 f"LockedHint --value | grep -qx {expected} && break; sleep 1; "
+                                 f"done; loginctl show-session {session} -p LockedHint --value")
+            self.assertEqual(out, expected, f"LockedHint of the child's GNOME session: {out!r}")
+
+        locked_hint("yes")
+        shot = self.machine.screenshot("gnome-locked")
+        # Unlocked from outside (the child's own password would do the same): locked again.
+        rc, out = parent.sudo(f"loginctl unlock-session {session}")
+        self.assertEqual(rc, 0, out)
+        self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: unlocked while it is to "
+                          "end; locked again", after=locked)
+        locked_hint("yes")
+        ended, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: ended",
+                                     after=locked)
+        self.assertEqual(self.journal.lines(r"morvalined\[\d+\]: .*nothing locked it"), [],
+                         "GNOME's screen shield did not lock the session")
+        self.assertGreaterEqual(ended - locked, 60 - SLACK, "the grace was cut short")
+        self.assertLessEqual(ended - locked, 60 + SLACK, "the grace was too long")
+        session_ended(session, locked)
+        parent.sudo("systemctl stop lightdm")
+        still_on(l0)
+        print(f"lock: GNOME locked {locked - l0:.1f} s after the login, locked again after an "
+              f"unlock, the session ended {ended - locked:.1f} s after the lock; {shot}",
+              flush=True)
         self.power_off(parent)
 
 if __name__ == "__main__":
