@@ -435,6 +435,27 @@ std::optional<qint64> GuardEngine::nearestDue() const {
     return nearest;
 }
 
+std::optional<qint64> GuardEngine::nearestPowerOffDue() const {
+    if (ending_)
+        return std::nullopt;
+    std::optional<qint64> nearest;
+    auto take = [&nearest](std::optional<qint64> due) {
+        if (due && (!nearest || *due < *nearest))
+            nearest = due;
+    };
+    for (const Session& s : std::as_const(sessions_)) {
+        if (endActionOf(s.user) == EndAction::PowerOff)
+            take(s.dueMs);
+    }
+    for (auto a = accounts_.cbegin(); a != accounts_.cend(); ++a) {
+        if (endActionOf(a.key()) == EndAction::PowerOff)
+            take((*a)->endMs());
+    }
+    if (sessionEnd_)
+        take(sessionEnd_->lastResortDueMs());
+    return nearest;
+}
+
 void GuardEngine::checkDeadlines() {
     if (ending_)
         return;

@@ -137,6 +137,8 @@ public:
     void checkDeadlines();
     // The nearest deadline or end of a period, on the monotonic clock; none while none runs.
     std::optional<qint64> nearestDue() const;
+    // The nearest of them that ends in the computer's power-off.
+    std::optional<qint64> nearestPowerOffDue() const;
     // Whether the clock lock holds: a session that is not free has it on, and no settings open.
     bool clockLockHolds() const;
 

@@ -104,6 +104,15 @@ std::optional<qint64> SessionEnding::nextDueMs() const {
     return nearest;
 }
 
+std::optional<qint64> SessionEnding::lastResortDueMs() const {
+    std::optional<qint64> nearest;
+    for (const Ending& e : endings_) {
+        if (e.step == Step::Killing && (!nearest || e.dueMs < *nearest))
+            nearest = e.dueMs;
+    }
+    return nearest;
+}
+
 bool SessionEnding::stepDue() {
     const qint64 now = clock_.monotonicMs();
     const QStringList ids = endings_.keys();

@@ -44,6 +44,8 @@ public:
     // The session's lock hint as it stands now. False when the session cannot be ended.
     bool lockedHint(const QString& id, bool locked);
     std::optional<qint64> nextDueMs() const;
+    // When a session that outlived its kill leaves the power-off as the last resort.
+    std::optional<qint64> lastResortDueMs() const;
     // Every step that is due taken; false when a session cannot be ended.
     bool stepDue();
 

@@ -34,6 +34,7 @@ private:
 
     void arm() {
         std::optional<qint64> due;
+        std::optional<qint64> off;
         {
             QMutexLocker lock(&watch_.mutex_);
             if (watch_.stoodDown_) {
@@ -41,25 +42,31 @@ private:
                 return;
             }
             due = watch_.due_;
+            off = watch_.powerOffDue_;
         }
-        if (!due) {
+        // Told, the service's thread acts on the deadline; the watch waits for one that ends
+        // in a power-off, and a moment more.
+        const std::optional<qint64> at =
+            phase_ == Phase::Waiting
+                ? due
+                : (off ? std::optional<qint64>(*off + DeadlineWatch::kGraceMs) : std::nullopt);
+        if (!at) {
             timer_.stop();
             return;
         }
         const qint64 now = watch_.clock_.monotonicMs();
-        qint64 wait = *due - now;
-        if (phase_ == Phase::Grace)
-            wait += DeadlineWatch::kGraceMs;
-        timer_.start(int(std::clamp<qint64>(wait, 0, 24LL * 3600 * 1000)));
+        timer_.start(int(std::clamp<qint64>(*at - now, 0, 24LL * 3600 * 1000)));
     }
 
     void fire() {
         std::optional<qint64> due;
+        std::optional<qint64> off;
         {
             QMutexLocker lock(&watch_.mutex_);
             if (watch_.stoodDown_)
                 return;
             due = watch_.due_;
+            off = watch_.powerOffDue_;
         }
         const qint64 now = watch_.clock_.monotonicMs();
         if (!due)
@@ -75,7 +82,7 @@ private:
                 arm();
                 return;
             case Phase::Grace:
-                if (now < *due + DeadlineWatch::kGraceMs) {
+                if (!off || now < *off + DeadlineWatch::kGraceMs) {
                     arm();
                     return;
                 }
@@ -114,12 +121,13 @@ DeadlineWatch::~DeadlineWatch() {
     thread_.wait();
 }
 
-void DeadlineWatch::setDue(std::optional<qint64> monotonicMs) {
+void DeadlineWatch::setDue(std::optional<qint64> monotonicMs, std::optional<qint64> powerOffMs) {
     {
         QMutexLocker lock(&mutex_);
-        if (due_ == monotonicMs || stoodDown_)
+        if ((due_ == monotonicMs && powerOffDue_ == powerOffMs) || stoodDown_)
             return;
         due_ = monotonicMs;
+        powerOffDue_ = powerOffMs;
     }
     QMetaObject::invokeMethod(worker_, "rearm", Qt::QueuedConnection);
 }

@@ -15,10 +15,11 @@ namespace morvaline::service {
 
 class DeadlineWatchWorker;
 
-// The deadlines' second line, on a thread of its own: when the nearest deadline has come and
-// the service's own thread has not acted on it within a moment (a flood of calls keeping it
-// busy), the watch asks for the power-off itself, and again every few seconds until the
-// service takes over. The service tells it the nearest deadline after every change.
+// The deadlines' second line, on a thread of its own: when the nearest deadline that ends in a
+// power-off has come and the service's own thread has not acted on it within a moment (a flood
+// of calls keeping it busy), the watch asks for the power-off itself, and again every few
+// seconds until the service takes over. Other deadlines (a session to lock or end, play to
+// pause) it only tells the service's thread of. The service tells it both after every change.
 class DeadlineWatch : public QObject {
     Q_OBJECT
 
@@ -31,8 +32,10 @@ public:
                   QObject* parent = nullptr);
     ~DeadlineWatch() override;
 
-    // The nearest deadline on the monotonic clock (sys::Clock::monotonicMs); none: nothing due.
-    void setDue(std::optional<qint64> monotonicMs);
+    // The nearest deadline on the monotonic clock (sys::Clock::monotonicMs), and the nearest of
+    // those that end in a power-off (none: nothing due). One deadline: it ends in a power-off.
+    void setDue(std::optional<qint64> monotonicMs) { setDue(monotonicMs, monotonicMs); }
+    void setDue(std::optional<qint64> monotonicMs, std::optional<qint64> powerOffMs);
     // The service ends the computer itself: the watch stands down for good.
     void standDown();
 
@@ -47,6 +50,7 @@ private:
     std::function<bool()> powerOff_;
     QMutex mutex_;
     std::optional<qint64> due_;
+    std::optional<qint64> powerOffDue_;
     bool stoodDown_ = false;
     QThread thread_;
     DeadlineWatchWorker* worker_ = nullptr;

@@ -205,7 +205,7 @@ bool GuardService::addSession(const LoginSession& login, bool atStart) {
 }
 
 void GuardService::scheduleDeadlines() {
-    watch_.setDue(engine_.nearestDue());
+    watch_.setDue(engine_.nearestDue(), engine_.nearestPowerOffDue());
 }
 
 QString GuardService::callerSession(Allowance allowance) {

@@ -29,16 +29,22 @@ constexpr int kWatchForMs = 3000;
 void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct_data() {
     QTest::addColumn<QString>("service");
     QTest::addColumn<bool>("poweredOff");
-    QTest::newRow("busy past the deadline") << "busy" << true;
-    QTest::newRow("acts on the deadline's signal") << "acts" << false;
-    QTest::newRow("moved the deadline later") << "moved" << false;
-    QTest::newRow("nothing due any more") << "cleared" << false;
-    QTest::newRow("ended the computer itself") << "stood down" << false;
+    // Where the deadline that ends in a power-off is, after the nearest one (-1: none is).
+    QTest::addColumn<int>("powerOffAfter");
+    QTest::newRow("busy past the deadline") << "busy" << true << 0;
+    QTest::newRow("acts on the deadline's signal") << "acts" << false << 0;
+    QTest::newRow("moved the deadline later") << "moved" << false << 0;
+    QTest::newRow("nothing due any more") << "cleared" << false << 0;
+    QTest::newRow("ended the computer itself") << "stood down" << false << 0;
+    // A session to lock or end, play to pause: the service's thread acts, however late.
+    QTest::newRow("busy past a deadline of no power-off") << "busy" << false << -1;
+    QTest::newRow("busy past it, a power-off due later") << "busy" << true << 400;
 }
 
 void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct() {
     QFETCH(QString, service);
     QFETCH(bool, poweredOff);
+    QFETCH(int, powerOffAfter);
     sys::LinuxClock clock;
     std::atomic<int> powerOffs{0};
     std::atomic<qint64> poweredAt{0};
@@ -51,8 +57,9 @@ void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct() {
         if (service == QLatin1String("acts"))
             watch.standDown();
     });
-    const qint64 due = clock.monotonicMs() + kDueInMs;
-    watch.setDue(due);
+    const qint64 nearest = clock.monotonicMs() + kDueInMs;
+    const qint64 due = nearest + std::max(0, powerOffAfter);
+    watch.setDue(nearest, powerOffAfter < 0 ? std::nullopt : std::optional<qint64>(due));
     if (service == QLatin1String("moved"))
         watch.setDue(due + 60 * 1000);
     else if (service == QLatin1String("cleared"))
@@ -64,7 +71,8 @@ void TestDeadlineWatch::powerOffOnlyWhenTheServiceDoesNotAct() {
     waited.start();
     if (service == QLatin1String("busy")) {
         // This thread does not look at its events: the watch alone can act.
-        while (powerOffs == 0 && waited.elapsed() < kWatchForMs)
+        const qint64 watchFor = poweredOff ? kWatchForMs : kDueInMs + 2000;
+        while (powerOffs == 0 && waited.elapsed() < watchFor)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } else {
         while (waited.elapsed() < kDueInMs + service::DeadlineWatch::kGraceMs + 500)
