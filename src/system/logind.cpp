@@ -22,7 +22,11 @@ constexpr quint64 kSkipInhibitors = quint64(1) << 4;
 
 }  // namespace
 
-Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+Logind::Logind(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+    changedLook_.setSingleShot(true);
+    changedLook_.setInterval(kChangedLookMs);
+    connect(&changedLook_, &QTimer::timeout, this, &Logind::lookAtChanged);
+}
 
 QDBusMessage Logind::call(const QString& path, const QString& interface, const QString& method,
                           const QVariantList& args, int timeoutMs) const {
@@ -161,10 +165,19 @@ void Logind::onSessionChanged(const QDBusMessage& message) {
         hints = hints || changed.contains(name) || invalidated.contains(name);
     if (!hints)
         return;
-    // Asked again as a whole: the signal may carry only a part, and the path is no id.
-    LoginSession s;
-    if (session(QDBusObjectPath(message.path()), &s))
-        Q_EMIT sessionChanged(s);
+    changedPaths_.insert(message.path());
+    if (!changedLook_.isActive())
+        changedLook_.start();
+}
+
+void Logind::lookAtChanged() {
+    const QSet<QString> paths = std::exchange(changedPaths_, {});
+    for (const QString& path : paths) {
+        // Asked again as a whole: the signal may carry only a part, and the path is no id.
+        LoginSession s;
+        if (session(QDBusObjectPath(path), &s))
+            Q_EMIT sessionChanged(s);
+    }
 }
 
 bool Logind::askManager(const QString& method, const QVariantList& args) {

@@ -9,7 +9,9 @@
 #include <QDBusObjectPath>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -25,6 +27,8 @@ public:
     // waiting); a power request less, since a refused or unanswered one is asked again soon.
     static constexpr int kAskTimeoutMs = 25'000;
     static constexpr int kPowerTimeoutMs = 10'000;
+    // A session's changed hints are read this long after the first change.
+    static constexpr int kChangedLookMs = 200;
 
     explicit Logind(QDBusConnection bus, QObject* parent = nullptr);
 
@@ -63,6 +67,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onManagerSignal(const QDBusMessage& message);
     void onSessionChanged(const QDBusMessage& message);
+    void lookAtChanged();
 
 private:
     // `gone`: the session ended before it was asked (not merely unanswered).
@@ -73,6 +78,10 @@ private:
     bool askManager(const QString& method, const QVariantList& args);
 
     QDBusConnection bus_;
+    // Sessions whose hints changed, read once a moment later: a session's owner may change
+    // them as fast as logind takes the calls.
+    QSet<QString> changedPaths_;
+    QTimer changedLook_;
 };
 
 }  // namespace morvaline::sys

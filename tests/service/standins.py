@@ -15,7 +15,8 @@ ones as "refused ..."), CallTimes() -> the same and each "SessionNew ID", "Sleep
 "Resume" with the time of each, Now(), SetAnswer(id, answer) (how the session answers
 LockSession, TerminateSession and KillSession: "locks", "ignores" (no locker), "outlives" (its
 end, not the kill), "refuses" (everything)), SetHint(id, name, value) (LockedHint, Active,
-IdleHint: as the desktop in the session sets them), Hints(id) -> [locked, active, idle].
+IdleHint: as the desktop in the session sets them), Hints(id) -> [locked, active, idle],
+Reads(id) -> how often the session's properties were read.
 LockSession, TerminateSession and KillSession are recorded as "LockSession ID" and so on; the
 session's owner (and only they, as logind checks) may call SetLockedHint and SetIdleHint.
 """
@@ -66,6 +67,7 @@ class Session(dbus.service.Object):
         self.props["LockedHint"] = dbus.Boolean(False)
         self.props["IdleHint"] = dbus.Boolean(False)
         self.answer = "locks"
+        self.reads = 0  # GetAll calls
         # logind's time of the login, on the monotonic clock the service reads too; left out
         # when the service runs on a quickened clock of its own, where it would mean nothing.
         if not os.environ.get("STANDIN_NO_TIMESTAMPS"):
@@ -107,6 +109,7 @@ class Session(dbus.service.Object):
 
     @dbus.service.method(PROPS, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):
+        self.reads += 1
         return self.props
 
 
@@ -297,6 +300,10 @@ class Control(dbus.service.Object):
     @dbus.service.method("org.morvaline.Test", in_signature="", out_signature="as")
     def Sessions(self):
         return list(sessions)
+
+    @dbus.service.method("org.morvaline.Test", in_signature="s", out_signature="u")
+    def Reads(self, sid):
+        return sessions[sid].reads
 
     @dbus.service.method("org.morvaline.Test", in_signature="s", out_signature="ab")
     def Hints(self, sid):

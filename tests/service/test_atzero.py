@@ -31,16 +31,27 @@ session = dbus.Interface(bus.get_object("org.freedesktop.login1",
 getattr(session, sys.argv[2])(sys.argv[3] == "true")
 """
 
+# The child's own program flipping its session's idle hint as fast as logind takes it.
+FLIP_HINT = """
+import dbus, os, sys
+bus = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
+session = dbus.Interface(bus.get_object("org.freedesktop.login1",
+                                        "/org/freedesktop/login1/session/" + sys.argv[1]),
+                         "org.freedesktop.login1.Session")
+for i in range(int(sys.argv[2])):
+    session.SetIdleHint(i % 2 == 0)
+"""
+
 SESSION_CALLS = ("LockSession", "TerminateSession", "KillSession", "PowerOff")
 
 
 class AtZeroCase(RigCase):
     polkit = True
 
-    def start(self, week, remaining="7200", answer="locks"):
+    def start(self, week, remaining="7200", answer="locks", speed=SPEED):
         """The child guarded with `week` chosen by the parent, a session c1 that answers as
         told, and another user's session o1 beside it."""
-        rig = self.open(speed=SPEED, last=today(), remaining=remaining, duration="02.00",
+        rig = self.open(speed=speed, last=today(), remaining=remaining, duration="02.00",
                         start="00.00", end="23.59", session=False)
         for action in (LOOK, CHANGE):
             rig.polkit_control("SetAnswer", PARENT_UID, action, "yes")
@@ -182,6 +193,18 @@ class Pauses(AtZeroCase):
         # Three idle minutes of the service's clock, and more: play goes on.
         self.assertFalse(wait_for(lambda: not self.playing(), 3 * 60 / SPEED * 2))
         self.assertEqual(self.session_calls(), [])
+
+    def test_a_flood_of_hints_costs_few_reads(self):
+        # At the real speed: the service's moment of waiting is the real one.
+        rig = self.start("pause_when_idle = 10\n", speed=1)
+        before = rig.control("Reads", "c1")
+        flips = 600
+        out = rig.child_run(["/usr/bin/python3", "-c", FLIP_HINT, "c1", str(flips)])
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertTrue(rig.child("GetState")["guarded"])
+        reads = rig.control("Reads", "c1") - before
+        # Each change is not a read: a few a second, whatever the child does.
+        self.assertLess(reads, flips // 10, f"{reads} reads for {flips} changes")
 
     def test_another_users_hints_are_not_the_childs(self):
         rig = self.start("pause_when_locked = true\n")
