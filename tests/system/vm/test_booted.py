@@ -494,7 +494,8 @@ class BootedDebian(unittest.TestCase):
             rc, out = parent.run(f"morvalinectl set {CHILD} --from 00.00 --to 23.59 "
                                  "--duration 00.01 --reset-today", keep)
             self.assertEqual(rc, 0, out)
-            rc, out = parent.run(f"printf '{week}' | morvalinectl week {CHILD} -", keep)
+            rc, out = parent.run(f"printf '{week}' > /tmp/week.toml && morvalinectl week "
+                                 f"{CHILD} /tmp/week.toml", keep)
             self.assertEqual(rc, 0, out)
 
         def login(after, session=None):
