@@ -97,7 +97,12 @@ class EndOfPlay(AtZeroCase):
         (LOGOUT, "refuses", "time up", ["TerminateSession c1", KILL, "PowerOff"], True),
         (LOCK, "locks", "deadline", ["LockSession c1", "TerminateSession c1"], False),
         (LOCK, "ignores", "deadline", ["LockSession c1", "TerminateSession c1"], False),
+        (LOCK, "unlocks", "deadline",
+         ["LockSession c1", "LockSession c1", "TerminateSession c1"], False),
+        (LOCK, "refuses", "deadline",
+         ["LockSession c1", "TerminateSession c1", KILL, "PowerOff"], True),
         (LOGOUT, "locks", "deadline", ["TerminateSession c1"], False),
+        (LOGOUT, "outlives", "deadline", ["TerminateSession c1", KILL], False),
         (LOGOUT, "refuses", "deadline", ["TerminateSession c1", KILL, "PowerOff"], True),
     ]
 
