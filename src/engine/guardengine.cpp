@@ -413,14 +413,24 @@ void GuardEngine::saveRunningPeriods() {
         a->saveAll();
 }
 
+namespace {
+
+// The earliest of the points in time taken.
+struct Nearest {
+    std::optional<qint64> at;
+    void take(std::optional<qint64> due) {
+        if (due && (!at || *due < *at))
+            at = due;
+    }
+};
+
+}  // namespace
+
 std::optional<qint64> GuardEngine::nearestDue() const {
     if (ending_)
         return std::nullopt;
-    std::optional<qint64> nearest;
-    auto take = [&nearest](std::optional<qint64> due) {
-        if (due && (!nearest || *due < *nearest))
-            nearest = due;
-    };
+    Nearest nearest;
+    const auto take = [&nearest](std::optional<qint64> due) { nearest.take(due); };
     QSet<QString> users;
     for (const Session& s : std::as_const(sessions_)) {
         take(s.dueMs);
@@ -432,17 +442,14 @@ std::optional<qint64> GuardEngine::nearestDue() const {
         take(awayDueMs(user));
     if (sessionEnd_)
         take(sessionEnd_->nextDueMs());
-    return nearest;
+    return nearest.at;
 }
 
 std::optional<qint64> GuardEngine::nearestPowerOffDue() const {
     if (ending_)
         return std::nullopt;
-    std::optional<qint64> nearest;
-    auto take = [&nearest](std::optional<qint64> due) {
-        if (due && (!nearest || *due < *nearest))
-            nearest = due;
-    };
+    Nearest nearest;
+    const auto take = [&nearest](std::optional<qint64> due) { nearest.take(due); };
     for (const Session& s : std::as_const(sessions_)) {
         if (endActionOf(s.user) == EndAction::PowerOff)
             take(s.dueMs);
@@ -453,7 +460,7 @@ std::optional<qint64> GuardEngine::nearestPowerOffDue() const {
     }
     if (sessionEnd_)
         take(sessionEnd_->lastResortDueMs());
-    return nearest;
+    return nearest.at;
 }
 
 void GuardEngine::checkDeadlines() {

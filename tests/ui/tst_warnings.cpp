@@ -35,6 +35,19 @@ struct Started : StartedWindow {
             tick();
     }
     const std::optional<sys::Notice>& shown() { return fx.fake.notifier.shown; }
+    // "Старт", then ticks until the play ends: the notices shown, by the seconds left then.
+    std::map<qint64, sys::Notice> playToZero() {
+        form1.cmdStartStop_Click();
+        form3()->Timer1_Tick();
+        std::map<qint64, sys::Notice> at;
+        qsizetype seen = 0;
+        while (form3()->playing()) {
+            tick();
+            for (; seen < fx.fake.notifier.log.size(); ++seen)
+                at.emplace(left(), fx.fake.notifier.log[seen]);
+        }
+        return at;
+    }
 };
 
 }  // namespace
@@ -149,15 +162,7 @@ void TestWarnings::endOfPlayInItsWords() {
     }
     if (s.fx.rig)
         s.fx.rig->look();
-    s.form1.cmdStartStop_Click();
-    s.form3()->Timer1_Tick();
-    std::map<qint64, sys::Notice> at;
-    qsizetype seen = 0;
-    while (s.form3()->playing()) {
-        s.tick();
-        for (; seen < s.fx.fake.notifier.log.size(); ++seen)
-            at.emplace(s.left(), s.fx.fake.notifier.log[seen]);
-    }
+    std::map<qint64, sys::Notice> at = s.playToZero();
     QCOMPARE(at[180].summary, kWarnThreeMinutes);
     QCOMPARE(at[180].body, three);
     QCOMPARE(at[10].body, ten);
@@ -179,15 +184,7 @@ void TestWarnings::endOfPlayInItsWords() {
 
 void TestWarnings::playNotices() {
     Started s(QStringLiteral("200"));
-    s.form1.cmdStartStop_Click();
-    s.form3()->Timer1_Tick();
-    std::map<qint64, sys::Notice> at;
-    qsizetype seen = 0;
-    while (s.form3()->playing()) {
-        s.tick();
-        for (; seen < s.fx.fake.notifier.log.size(); ++seen)
-            at.emplace(s.left(), s.fx.fake.notifier.log[seen]);
-    }
+    std::map<qint64, sys::Notice> at = s.playToZero();
     QCOMPARE(at.size(), size_t(3));
     QCOMPARE(at.count(180), size_t(1));
     QCOMPARE(at.count(60), size_t(1));
