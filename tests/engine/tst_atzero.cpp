@@ -107,8 +107,9 @@ struct Rig {
                 engine.removeSession(id);
                 continue;
             }
-            const auto [id, locked] = sessions.lockHints.takeFirst();
-            hint(id, [locked](SessionHints& h) { h.locked = locked; });
+            const std::pair<QString, bool> told = sessions.lockHints.takeFirst();
+            const bool locked = told.second;
+            hint(told.first, [locked](SessionHints& h) { h.locked = locked; });
         }
     }
     void hint(const QString& id, const std::function<void(SessionHints&)>& change) {
