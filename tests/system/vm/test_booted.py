@@ -519,7 +519,7 @@ class BootedDebian(unittest.TestCase):
         def still_on(after):
             self.assertEqual(self.journal.lines(r"morvalined\[\d+\]: .*powering off"), [],
                              "the machine was powered off")
-            rc, out = parent.run("loginctl list-sessions --no-legend")
+            rc, out = parent.run("loginctl --no-pager list-sessions --no-legend")
             self.assertIn(parent_session, out, "the parent's session did not stay")
 
         # Log-out, in openbox.
