@@ -16,10 +16,16 @@ if [ -e /var/tmp/morvaline-child-plays ]; then
     [ -n "$w" ] && break
     sleep 1
   done
-  # The button's middle, where the window's own layout has it (twips of its 9375 x 6360).
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  xdotool mousemove --window "$w" $((WIDTH * 7867 / 9375)) $((HEIGHT * 990 / 6360)) click 1
-  say "pressed start in $w (${WIDTH}x${HEIGHT})"
+  # The button's middle, where the window's own layout has it (twips of its 9375 x 6360); again
+  # while no play starts (a window shown before GNOME's shell manages it takes no click).
+  for try in $(seq 12); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    xdotool windowactivate "$w" 2>/dev/null
+    xdotool mousemove --window "$w" $((WIDTH * 7867 / 9375)) $((HEIGHT * 990 / 6360)) click 1
+    say "pressed start in $w (${WIDTH}x${HEIGHT})"
+    sleep 5
+    xdotool search --name '^ещё ' >/dev/null 2>&1 && break
+  done
   for i in $(seq 240); do
     title=$(xdotool search --name '^ещё ' getwindowname %@ 2>/dev/null | head -n 1)
     [ -n "$title" ] && say "playing $i: $title"

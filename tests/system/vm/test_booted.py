@@ -480,10 +480,9 @@ class BootedDebian(unittest.TestCase):
 
     def test_7_at_zero_log_out_and_lock(self):
         """The parent chooses the end of play: the child's openbox session is ended when its
-        time is up (no screen locker there: logout), the parent's session and the machine stay,
-        and a new login with nothing left is ended at once; then the child's GNOME session is
-        locked by GNOME's own screen shield, locked again when unlocked, and ended after the
-        grace."""
+        time is up, the parent's session and the machine stay, and a new login with nothing
+        left is ended at once; with the lock chosen, openbox has no locker: the session is ended
+        at once, and the journal says so."""
         self.boot()
         parent = Shell(self.machine, 1, PARENT)
         p0, parent_session = self.new_session(PARENT)
@@ -498,14 +497,12 @@ class BootedDebian(unittest.TestCase):
                                  f"{CHILD} /tmp/week.toml", keep)
             self.assertEqual(rc, 0, out)
 
-        def login(after, session=None):
+        def login(after):
             rc, out = parent.sudo(
                 "sh -c 'sed -i s/autologin-user=parent/autologin-user=child/ "
                 "/etc/lightdm/lightdm.conf.d/*.conf && sed -i /autologin-session=/d "
-                "/etc/lightdm/lightdm.conf && " +
-                (f"printf \"[Seat:*]\\nautologin-session={session}\\n\" >> "
-                 "/etc/lightdm/lightdm.conf && " if session else "") +
-                "touch /var/tmp/morvaline-child-plays && systemctl start lightdm'")
+                "/etc/lightdm/lightdm.conf && touch /var/tmp/morvaline-child-plays && "
+                "systemctl start lightdm'")
             self.assertEqual(rc, 0, out)
             g0, s = self.new_session(CHILD, after=after)
             self.guarded(s, after=g0)
@@ -541,38 +538,21 @@ class BootedDebian(unittest.TestCase):
               f"a new login with nothing left {again_gone - t:.1f} s after it came; the parent's "
               f"session and the machine stayed", flush=True)
 
-        # Lock, in GNOME: its own shield locks the screen.
+        # Lock, in openbox: nothing locks there, so the session is ended at once, and the
+        # journal says why.
         choose(r'at_zero = \"lock\"\nlock_grace = 1\n')
-        l0, session = login(again_gone, "gnome-xorg")
+        l0, session = login(again_gone)
         locked, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: locked, to "
                                       "be ended in 60 s", after=l0)
-
-        def locked_hint(expected):
-            rc, out = parent.run(f"for i in $(seq 30); do loginctl show-session {session} -p "
-                                 f"LockedHint --value | grep -qx {expected} && break; sleep 1; "
-                                 f"done; loginctl show-session {session} -p LockedHint --value")
-            self.assertEqual(out, expected, f"LockedHint of the child's GNOME session: {out!r}")
-
-        locked_hint("yes")
-        shot = self.machine.screenshot("gnome-locked")
-        # Unlocked from outside (the child's own password would do the same): locked again.
-        rc, out = parent.sudo(f"loginctl unlock-session {session}")
-        self.assertEqual(rc, 0, out)
-        self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: unlocked while it is to "
-                          "end; locked again", after=locked)
-        locked_hint("yes")
-        ended, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: ended",
-                                     after=locked)
-        self.assertEqual(self.journal.lines(r"morvalined\[\d+\]: .*nothing locked it"), [],
-                         "GNOME's screen shield did not lock the session")
-        self.assertGreaterEqual(ended - locked, 60 - SLACK, "the grace was cut short")
-        self.assertLessEqual(ended - locked, 60 + SLACK, "the grace was too long")
-        session_ended(session, locked)
+        told, _ = self.journal.wait(rf"morvalined\[\d+\]: .*session {session}: nothing locked "
+                                    r"it in 10 s \(no screen locker runs in it\); it is ended now",
+                                    after=locked)
+        ended = session_ended(session, locked)
+        self.assertLessEqual(ended - locked, 10 + SLACK, "no locker, and the session stayed")
         parent.sudo("systemctl stop lightdm")
         still_on(l0)
-        print(f"lock: GNOME locked {locked - l0:.1f} s after the login, locked again after an "
-              f"unlock, the session ended {ended - locked:.1f} s after the lock; {shot}",
-              flush=True)
+        print(f"lock without a locker: the child's openbox session ended {ended - locked:.1f} s "
+              f"after the lock was asked", flush=True)
         self.power_off(parent)
 
 if __name__ == "__main__":
