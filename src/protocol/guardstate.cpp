@@ -102,7 +102,6 @@ QVariantMap GuardState::toMap() const {
     if (!week.empty())
         map.insert(QStringLiteral("week"), QVariant::fromValue(WeekNumbers(week)));
     map.insert(QStringLiteral("endAction"), int(endAction));
-    map.insert(QStringLiteral("lockGrace"), week.atZero.lockGraceMinutes);
     return map;
 }
 
@@ -124,10 +123,6 @@ GuardState GuardState::fromMap(const QVariantMap& map) {
     s.endAction = end == int(EndAction::Logout) || end == int(EndAction::Lock)
                       ? EndAction(end)
                       : EndAction::PowerOff;
-    s.week.atZero.action = s.endAction;
-    if (const int grace = map.value(QStringLiteral("lockGrace")).toInt();
-        grace >= 1 && grace <= AtZero::kMostLockGraceMinutes)
-        s.week.atZero.lockGraceMinutes = grace;
     return s;
 }
 

@@ -29,6 +29,9 @@ GuardState Full() {
     s.answers = 2;
     s.answerYes = true;
     s.answerMinutes = 15;
+    s.endAction = EndAction::Lock;
+    s.sessionEnding = true;
+    s.endsInMs = 90'000;
     s.week.days[0] = DayRule{3600, {PlayInterval{9 * 3600, 12 * 3600}}};
     s.week.days[5] = DayRule{9000, {PlayInterval{9 * 3600, 12 * 3600}, {15 * 3600, 20 * 3600}}};
     s.week.days[6] = DayRule{0, {}};
@@ -76,6 +79,8 @@ void TestGuardState::brokenValuesKeepTheirDefaults_data() {
     QTest::newRow("a week cut short")       << "week"       << QVariant::fromValue(QList<int>{3600, 1, 100});
     QTest::newRow("a week past a day")      << "week"       << QVariant::fromValue(QList<int>(7, 90000));
     QTest::newRow("a week of too many")     << "week"       << QVariant::fromValue(QList<int>(8, -1));
+    QTest::newRow("an end of no kind")      << "endAction"  << QVariant(7);
+    QTest::newRow("an end as text")         << "endAction"  << QVariant(QStringLiteral("lock"));
     // clang-format on
 }
 
@@ -89,6 +94,8 @@ void TestGuardState::brokenValuesKeepTheirDefaults() {
     GuardState expected = Full();
     if (key == u"accountDay")
         expected.accountDay = {};
+    else if (key == u"endAction")
+        expected.endAction = EndAction::PowerOff;
     else
         expected.week = {};
     QCOMPARE(read, expected);

@@ -122,15 +122,17 @@ class EndOfPlay(AtZeroCase):
                 if off:
                     self.assertTrue(wait_for(lambda: powered_off(rig.calls())))
                     seen = self.session_calls()
+                if not off:
+                    # Ended: nothing more is asked of it, and nothing of the computer.
+                    self.assertTrue(wait_for(lambda: "c1" not in rig.control("Sessions")))
+                    seen = self.session_calls()
                 normalised = ["PowerOff" if c.startswith("PowerOff") else c.replace(
                     "KillSession c1 all 9", self.KILL) for c in seen]
-                self.assertEqual(normalised[:len(calls)], calls)
+                # A refused power-off is asked again: only its first counts.
+                self.assertEqual(normalised[:len(calls)] if off else normalised, calls)
                 self.assertEqual(powered_off(rig.calls()), off)
                 # The other user's session is never named, and stays.
                 self.assertFalse([c for c in rig.calls() if c.endswith(" o1")])
-                if not off:
-                    self.assertTrue(wait_for(lambda: "c1" not in rig.control("Sessions")))
-                    self.assertFalse(powered_off(rig.calls()))
                 self.assertIn("o1", rig.control("Sessions"))
                 journal = rig.journal()
                 if answer == "ignores":
